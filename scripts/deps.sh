@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the tests and the programs need,
+# when any of them is missing. Sourced by run.sh and test.sh.
+PELLORY_PACKAGES=(
+  build-essential cmake pkg-config
+  qt6-base-dev qt6-charts-dev qt6-translations-l10n libgl-dev
+  libsqlcipher-dev sqlcipher
+  libgtest-dev libbenchmark-dev
+  xvfb xauth imagemagick fonts-wqy-microhei
+)
+
+pellory_install_deps() {
+  local missing=()
+  for p in "${PELLORY_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}

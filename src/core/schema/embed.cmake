@@ -1,0 +1,7 @@
+file(READ ${SCHEMA} schema_text)
+file(READ ${DELIVERED} delivered_text)
+file(WRITE ${OUT} "// Generated from schema.sql and delivered.sql; edit those.\n")
+file(APPEND ${OUT} "namespace pellory::schema {\n")
+file(APPEND ${OUT} "extern const char* const kSchemaSql = R\"PELLORYSQL(${schema_text})PELLORYSQL\";\n")
+file(APPEND ${OUT} "extern const char* const kDeliveredSql = R\"PELLORYSQL(${delivered_text})PELLORYSQL\";\n")
+file(APPEND ${OUT} "}\n")

@@ -1,0 +1,273 @@
+#include "platform/Connection.h"
+
+#include "platform/JetSql.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace pellory {
+
+namespace {
+
+QString quoteLiteral(const QString& s)
+{
+    QString q = s;
+    q.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + q + u'\'';
+}
+
+// Declared types that hold numbers; computed fields are judged by their values.
+bool numericDeclType(const char* decl, bool& known)
+{
+    known = decl != nullptr;
+    if (!decl)
+        return false;
+    const QByteArray t = QByteArray(decl).toUpper();
+    if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT") || t.contains("BLOB"))
+        return false;
+    return t.contains("INT") || t.contains("REAL") || t.contains("FLOA") || t.contains("DOUB")
+        || t.contains("NUM") || t.contains("DEC") || t.contains("MONEY") || t.contains("CURRENCY");
+}
+
+QString pieceOf(const QString& connString, QLatin1String key)
+{
+    const QStringList parts = connString.split(u';');
+    for (const QString& part : parts) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        if (part.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            // A password may itself contain ';': take the rest of the string.
+            if (key == QLatin1String("Jet OLEDB:Database Password")) {
+                const qsizetype at = connString.indexOf(part);
+                return connString.mid(at + eq + 1);
+            }
+            return part.mid(eq + 1);
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+Connection::~Connection()
+{
+    Close();
+}
+
+QString Connection::DataSourceOf(const QString& connString)
+{
+    return pieceOf(connString, QLatin1String("Data Source"));
+}
+
+QString Connection::PasswordOf(const QString& connString)
+{
+    return pieceOf(connString, QLatin1String("Jet OLEDB:Database Password"));
+}
+
+QString Connection::MakeConnString(const QString& path, const QString& password)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path
+        + QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=") + password;
+}
+
+void Connection::fail(int rc) const
+{
+    const QString text = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw DbError(rc, text);
+}
+
+void Connection::Open(const QString& connString)
+{
+    openFile(connString.isEmpty() ? ConnectionString : connString, false);
+}
+
+void Connection::Create(const QString& connString)
+{
+    openFile(connString, true);
+}
+
+void Connection::openFile(const QString& connString, bool create)
+{
+    Close();
+    const QString path = DataSourceOf(connString);
+    const QString password = PasswordOf(connString);
+    if (path.isEmpty())
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("没有指定数据库文件"));
+    const bool exists = QFileInfo::exists(path);
+    if (create && exists)
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("文件已存在: ") + path);
+    if (!create && !exists)
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("找不到数据库文件: ") + path);
+
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    const QByteArray file = path.toUtf8();
+    int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError(rc, text);
+    }
+    try {
+        if (!password.isEmpty())
+            runStatements(QStringLiteral("PRAGMA key = ") + quoteLiteral(password), nullptr);
+        // The first read proves the key: a wrong key or a file that is not a
+        // database fails here, before anything is written.
+        runStatements(QStringLiteral("SELECT count(*) FROM sqlite_master"), nullptr);
+        // One file is the whole database: no WAL beside it.
+        runStatements(QStringLiteral("PRAGMA journal_mode = DELETE"), nullptr);
+        if (exclusive_)
+            runStatements(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"), nullptr);
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_extended_result_codes(db_, 0);
+    jetsql::registerFunctions(db_);
+    path_ = path;
+    ConnectionString = connString;
+    depth_ = 0;
+}
+
+void Connection::Close()
+{
+    if (!db_)
+        return;
+    if (depth_ > 0) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        depth_ = 0;
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+int Connection::runStatements(const QString& sql, Recordset* rows)
+{
+    if (!db_)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("数据库连接没有打开"));
+    const QByteArray text = jetsql::rewrite(sql).toUtf8();
+    const char* tail = text.constData();
+    const char* end = tail + text.size();
+    int changed = 0;
+    while (tail < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* next = nullptr;
+        int rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &stmt, &next);
+        if (rc != SQLITE_OK)
+            fail(rc);
+        tail = next;
+        if (!stmt)
+            continue; // white space or a comment
+        const int cols = sqlite3_column_count(stmt);
+        QStringList names;
+        std::vector<bool> numeric(static_cast<std::size_t>(cols), false);
+        std::vector<bool> declKnown(static_cast<std::size_t>(cols), false);
+        std::vector<int> seenNumber(static_cast<std::size_t>(cols), 0);
+        std::vector<int> seenText(static_cast<std::size_t>(cols), 0);
+        for (int c = 0; c < cols; ++c) {
+            names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+            bool known = false;
+            numeric[c] = numericDeclType(sqlite3_column_decltype(stmt, c), known);
+            declKnown[c] = known;
+        }
+        std::vector<Value> cells;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (!rows)
+                continue;
+            for (int c = 0; c < cols; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    cells.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(stmt, c)));
+                    ++seenNumber[c];
+                    break;
+                case SQLITE_FLOAT:
+                    cells.emplace_back(sqlite3_column_double(stmt, c));
+                    ++seenNumber[c];
+                    break;
+                case SQLITE_NULL:
+                    cells.push_back(Value::null());
+                    break;
+                default: {
+                    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                    cells.emplace_back(QString::fromUtf8(p, sqlite3_column_bytes(stmt, c)));
+                    ++seenText[c];
+                    break;
+                }
+                }
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(stmt);
+            fail(rc);
+        }
+        changed = sqlite3_changes(db_);
+        sqlite3_finalize(stmt);
+        if (rows && cols > 0) {
+            for (int c = 0; c < cols; ++c)
+                if (!declKnown[c])
+                    numeric[c] = seenNumber[c] > 0 && seenText[c] == 0;
+            *rows = Recordset(std::move(names), std::move(numeric), std::move(cells));
+        }
+    }
+    return changed;
+}
+
+Recordset Connection::Execute(const QString& sql)
+{
+    Recordset rs;
+    runStatements(sql, &rs);
+    return rs;
+}
+
+int Connection::ExecuteNonQuery(const QString& sql)
+{
+    return runStatements(sql, nullptr);
+}
+
+void Connection::ExecuteScript(const QString& sql)
+{
+    runStatements(sql, nullptr);
+}
+
+void Connection::BeginTrans()
+{
+    runStatements(QStringLiteral("SAVEPOINT pellory_%1").arg(depth_), nullptr);
+    ++depth_;
+}
+
+void Connection::CommitTrans()
+{
+    if (depth_ == 0)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("没有进行中的事务"));
+    runStatements(QStringLiteral("RELEASE pellory_%1").arg(depth_ - 1), nullptr);
+    --depth_;
+}
+
+void Connection::RollbackTrans()
+{
+    if (depth_ == 0)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("没有进行中的事务"));
+    const QString name = QStringLiteral("pellory_%1").arg(depth_ - 1);
+    --depth_;
+    runStatements(QStringLiteral("ROLLBACK TO ") + name + QStringLiteral("; RELEASE ") + name, nullptr);
+}
+
+qint64 Connection::LastInsertId() const
+{
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+QString linkedSqliteVersion()
+{
+    return QString::fromLatin1(sqlite3_libversion());
+}
+
+QString compiledSqliteVersion()
+{
+    return QStringLiteral(SQLITE_VERSION);
+}
+
+} // namespace pellory

@@ -1,0 +1,102 @@
+#pragma once
+// The one connection to the password-protected database file.
+//
+// The connection string keeps the form the programs have always built
+// ("...;Data Source=<path>;...;Jet OLEDB:Database Password=<password>"), so
+// that the backup window can close and reopen with the same text. The
+// password is the file's encryption key.
+#include "platform/DbError.h"
+#include "platform/Recordset.h"
+
+#include <QString>
+
+struct sqlite3;
+
+namespace pellory {
+
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Properties set before Open, kept for compatibility with callers that
+    // set them; the engine always serialises and loads recordsets whole.
+    long IsolationLevel = 1048576;
+    int CursorLocation = 3;
+    QString ConnectionString;
+
+    // Opens the file named by the connection string. The file must exist and
+    // the password must be its key: otherwise DbError with the engine's number
+    // and text, and nothing is written.
+    void Open(const QString& connString = QString());
+    // Makes a new, empty keyed database file (the delivered database tool and
+    // the tests use it); refuses an existing file.
+    void Create(const QString& connString);
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+    // True when the last Open asked for an exclusive lock on the file.
+    void SetExclusive(bool exclusive) { exclusive_ = exclusive; }
+
+    // Runs one or more statements; returns the rows of the last one.
+    Recordset Execute(const QString& sql);
+    // Runs statements that return no rows; returns the rows changed by the last.
+    int ExecuteNonQuery(const QString& sql);
+    // Runs a script of statements (schema files).
+    void ExecuteScript(const QString& sql);
+
+    // Nested transactions: the outermost Begin starts one, the matching Commit
+    // ends it; a Rollback undoes everything since its own Begin.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    int TransactionDepth() const { return depth_; }
+
+    qint64 LastInsertId() const;
+    QString FilePath() const { return path_; }
+
+    // Connection-string pieces.
+    static QString DataSourceOf(const QString& connString);
+    static QString PasswordOf(const QString& connString);
+    static QString MakeConnString(const QString& path, const QString& password);
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    void openFile(const QString& connString, bool create);
+    [[noreturn]] void fail(int rc) const;
+    int runStatements(const QString& sql, Recordset* rows);
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    int depth_ = 0;
+    bool exclusive_ = false;
+};
+
+// One user action that writes: every statement inside commits together at the
+// end of the scope, or none of them stays when an error leaves the scope.
+class Transaction {
+public:
+    explicit Transaction(Connection& conn) : conn_(conn) { conn_.BeginTrans(); }
+    ~Transaction()
+    {
+        if (!done_) {
+            try { conn_.RollbackTrans(); } catch (...) {}
+        }
+    }
+    void commit() { conn_.CommitTrans(); done_ = true; }
+    void rollback() { conn_.RollbackTrans(); done_ = true; }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& conn_;
+    bool done_ = false;
+};
+
+// The SQLite library actually linked (must be SQLCipher's, not the system one).
+QString linkedSqliteVersion();
+QString compiledSqliteVersion();
+
+} // namespace pellory

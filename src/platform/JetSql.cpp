@@ -1,0 +1,133 @@
+#include "platform/JetSql.h"
+
+#include <QDateTime>
+#include <sqlite3.h>
+
+namespace pellory::jetsql {
+
+namespace {
+
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// Copies a quoted run starting at i (the opening quote) into out; returns the
+// index after it. A doubled closing quote stays inside the run.
+qsizetype copyQuoted(const QString& sql, qsizetype i, QChar close, QString& out)
+{
+    const qsizetype n = sql.size();
+    out += sql[i++];
+    while (i < n) {
+        out += sql[i];
+        if (sql[i] == close) {
+            if (i + 1 < n && sql[i + 1] == close && close != u']') {
+                out += sql[i + 1];
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return i;
+}
+
+QString utf8Text(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+void resultText(sqlite3_context* ctx, const QString& s)
+{
+    const QByteArray b = s.toUtf8();
+    sqlite3_result_text(ctx, b.constData(), b.size(), SQLITE_TRANSIENT);
+}
+
+// left(text, n) and right(text, n) count characters, not bytes; Null in, Null out.
+void leftFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = utf8Text(argv[0]);
+    const int n = sqlite3_value_int(argv[1]);
+    resultText(ctx, s.left(n < 0 ? 0 : n));
+}
+
+void rightFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = utf8Text(argv[0]);
+    const int n = sqlite3_value_int(argv[1]);
+    resultText(ctx, s.right(n < 0 ? 0 : n));
+}
+
+void nowFn(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+} // namespace
+
+QString rewrite(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            i = copyQuoted(sql, i, c, out);
+        } else if (c == u'[') {
+            i = copyQuoted(sql, i, QChar(u']'), out);
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            const qsizetype stop = end < 0 ? n : end;
+            out += sql.mid(i, stop - i);
+            i = stop;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype stop = end < 0 ? n : end + 2;
+            out += sql.mid(i, stop - i);
+            i = stop;
+        } else if (isIdentChar(c)) {
+            qsizetype j = i;
+            while (j < n && isIdentChar(sql[j]))
+                ++j;
+            const QString word = sql.mid(i, j - i);
+            qsizetype k = j;
+            while (k < n && sql[k].isSpace())
+                ++k;
+            const bool call = k < n && sql[k] == u'(';
+            const bool preceded = i > 0 && sql[i - 1] == u'.';
+            if (call && !preceded && word.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0)
+                out += QLatin1String("jet_left");
+            else if (call && !preceded && word.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0)
+                out += QLatin1String("jet_right");
+            else
+                out += word;
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+void registerFunctions(sqlite3* db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "jet_left", 2, flags, nullptr, leftFn, nullptr, nullptr);
+    sqlite3_create_function(db, "jet_right", 2, flags, nullptr, rightFn, nullptr, nullptr);
+    sqlite3_create_function(db, "now", 0, SQLITE_UTF8, nullptr, nowFn, nullptr, nullptr);
+}
+
+} // namespace pellory::jetsql

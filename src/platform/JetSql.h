@@ -1,0 +1,17 @@
+#pragma once
+// What the ledger's SQL expects of its database beyond plain SQLite.
+#include <QString>
+
+struct sqlite3;
+
+namespace pellory::jetsql {
+
+// SQLite reads "left(" and "right(" as join keywords. Rewrite those calls to
+// registered functions, leaving string literals, quoted names, comments and
+// LEFT JOIN untouched.
+QString rewrite(const QString& sql);
+
+// Registers jet_left, jet_right, now() and the other functions the statements use.
+void registerFunctions(sqlite3* db);
+
+} // namespace pellory::jetsql

@@ -1,0 +1,78 @@
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace pellory {
+
+namespace {
+
+MessageService* g_service = nullptr;
+QString g_title = QStringLiteral("Pellory");
+
+} // namespace
+
+int QtMessageService::show(const QString& text, int style, const QString& title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (style & 0x70) {
+    case mb::Critical: box.setIcon(QMessageBox::Critical); break;
+    case mb::Question: box.setIcon(QMessageBox::Question); break;
+    case mb::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case mb::Information: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    const bool second = (style & 0x300) == mb::DefaultButton2;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton first = QMessageBox::Ok;
+    QMessageBox::StandardButton other = QMessageBox::NoButton;
+    switch (style & 0x7) {
+    case mb::OKCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; first = QMessageBox::Ok; other = QMessageBox::Cancel; break;
+    case mb::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; first = QMessageBox::Yes; other = QMessageBox::No; break;
+    case mb::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; first = QMessageBox::Yes; other = QMessageBox::No; break;
+    default: buttons = QMessageBox::Ok; break;
+    }
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(second && other != QMessageBox::NoButton ? other : first);
+    if (style & mb::SystemModal)
+        box.setWindowModality(Qt::ApplicationModal);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return mb::Yes;
+    case QMessageBox::No: return mb::No;
+    case QMessageBox::Cancel: return mb::Cancel;
+    default: return (style & 0x7) == mb::YesNo ? mb::No : mb::OK;
+    }
+}
+
+MessageService& messageService()
+{
+    static QtMessageService qtService;
+    return g_service ? *g_service : qtService;
+}
+
+MessageService* setMessageService(MessageService* service)
+{
+    MessageService* previous = g_service;
+    g_service = service;
+    return previous;
+}
+
+void setAppTitle(const QString& title)
+{
+    g_title = title;
+}
+
+QString appTitle()
+{
+    return g_title;
+}
+
+int MsgBox(const QString& text, int style, const QString& title)
+{
+    return messageService().show(text, style, title.isEmpty() ? g_title : title);
+}
+
+} // namespace pellory

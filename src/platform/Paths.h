@@ -1,0 +1,21 @@
+#pragma once
+// Where the programs find their folders. Each can be overridden by the
+// environment, for tests and portable installs:
+//   PELLORY_HOME    the "Windows folder"; the "system folder" is its system/
+//   PELLORY_APPDIR  the application folder (default: the running executable's)
+#include <QString>
+
+namespace pellory::paths {
+
+// The Windows folder: $PELLORY_HOME, else $XDG_DATA_HOME/pellory, else
+// ~/.local/share/pellory. Created on first use; "" if it cannot be.
+QString windowsDir();
+// The system folder, windowsDir()/system: it holds "Money.DLL" and
+// "uplist.ini". Created on first use; "" when it cannot be.
+QString systemDir();
+// The folder of the running program and of the files installed beside it.
+QString appDir();
+// A folder for temporary files.
+QString tempDir();
+
+} // namespace pellory::paths

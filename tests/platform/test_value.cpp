@@ -1,0 +1,42 @@
+#include "platform/Value.h"
+
+#include <gtest/gtest.h>
+
+using namespace pellory;
+
+TEST(Value, EveryKindReadsAsTextAndNumber)
+{
+    struct Case { Value v; QString text; double number; };
+    const Case cases[] = {
+        {Value(), QString(), 0.0},
+        {Value::null(), QString(), 0.0},
+        {Value(std::int64_t{12345678901}), QStringLiteral("12345678901"), 12345678901.0},
+        {Value(12.5), QStringLiteral("12.5"), 12.5},
+        {Value(3.0), QStringLiteral("3"), 3.0},
+        {Value(-0.1), QStringLiteral("-0.1"), -0.1},
+        {Value(QStringLiteral("12.5")), QStringLiteral("12.5"), 12.5},
+        {Value(QStringLiteral("3abc")), QStringLiteral("3abc"), 3.0},
+        {Value(QStringLiteral(" -4.25 ")), QStringLiteral(" -4.25 "), -4.25},
+        {Value(QStringLiteral("abc")), QStringLiteral("abc"), 0.0},
+        {Value(QStringLiteral("")), QString(), 0.0},
+        {Value(QStringLiteral(".5")), QStringLiteral(".5"), 0.5},
+        {Value(QStringLiteral("1.2.3")), QStringLiteral("1.2.3"), 1.2},
+        {Value(QStringLiteral("1e3x")), QStringLiteral("1e3x"), 1000.0},
+        {Value(QStringLiteral("inf")), QStringLiteral("inf"), 0.0},
+        {Value(QStringLiteral("0x1A")), QStringLiteral("0x1A"), 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.v.toString(), c.text) << c.text.toStdString();
+        EXPECT_DOUBLE_EQ(c.v.toDouble(), c.number) << c.text.toStdString();
+    }
+}
+
+TEST(Value, EmptyNullAndEmptyTextAreDistinct)
+{
+    EXPECT_TRUE(Value().isEmpty());
+    EXPECT_FALSE(Value().isNull());
+    EXPECT_TRUE(Value::null().isNull());
+    EXPECT_FALSE(Value(QString()).isEmpty());
+    EXPECT_FALSE(Value() == Value(QString()));
+    EXPECT_FALSE(Value() == Value::null());
+}
