@@ -33,6 +33,35 @@ qsizetype copyQuoted(const QString& sql, qsizetype i, QChar close, QString& out)
     return i;
 }
 
+// Index of the parenthesis closing the one at open (or -1); firstComma gets
+// the first comma at the top level of that pair (or -1).
+qsizetype matchingParen(const QString& sql, qsizetype open, qsizetype* firstComma)
+{
+    int depth = 0;
+    QString skipped;
+    for (qsizetype i = open; i < sql.size();) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            i = copyQuoted(sql, i, c, skipped);
+            continue;
+        }
+        if (c == u'[') {
+            i = copyQuoted(sql, i, QChar(u']'), skipped);
+            continue;
+        }
+        if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth == 0)
+                return i;
+        } else if (c == u',' && depth == 1 && *firstComma < 0) {
+            *firstComma = i;
+        }
+        ++i;
+    }
+    return -1;
+}
+
 QString utf8Text(sqlite3_value* v)
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -107,9 +136,19 @@ QString rewrite(const QString& sql)
                 ++k;
             const bool call = k < n && sql[k] == u'(';
             const bool preceded = i > 0 && sql[i - 1] == u'.';
-            if (call && !preceded && word.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0)
+            if (call && !preceded && word.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0) {
+                // left(a, n) is substr(a, 1, n): the same characters, and an
+                // index on substr(OcurrDate, 1, 7) serves the month filters.
+                qsizetype comma = -1;
+                const qsizetype close = matchingParen(sql, k, &comma);
+                if (close > 0 && comma > 0) {
+                    out += QLatin1String("substr(") + rewrite(sql.mid(k + 1, comma - k - 1)).trimmed()
+                        + QLatin1String(", 1, ") + rewrite(sql.mid(comma + 1, close - comma - 1)).trimmed() + u')';
+                    i = close + 1;
+                    continue;
+                }
                 out += QLatin1String("jet_left");
-            else if (call && !preceded && word.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0)
+            } else if (call && !preceded && word.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0)
                 out += QLatin1String("jet_right");
             else
                 out += word;

@@ -6,9 +6,9 @@ struct sqlite3;
 
 namespace pellory::jetsql {
 
-// SQLite reads "left(" and "right(" as join keywords. Rewrite those calls to
-// registered functions, leaving string literals, quoted names, comments and
-// LEFT JOIN untouched.
+// SQLite reads "left(" and "right(" as join keywords. Rewrite left(a, n) to
+// substr(a, 1, n) and right( to a registered function, leaving string
+// literals, quoted names, comments and LEFT JOIN untouched.
 QString rewrite(const QString& sql);
 
 // Registers jet_left, jet_right, now() and the other functions the statements use.

@@ -11,15 +11,18 @@ TEST(JetSqlRewrite, LeftAndRightCallsOnlyOutsideLiteralsAndJoins)
 {
     struct Case { const char* in; const char* out; };
     const Case cases[] = {
-        {"select left(acode,2) from act", "select jet_left(acode,2) from act"},
-        {"where LEFT (OcurrDate, 7)='2026-01'", "where jet_left (OcurrDate, 7)='2026-01'"},
+        {"select left(acode,2) from act", "select substr(acode, 1, 2) from act"},
+        {"where LEFT (OcurrDate, 7)='2026-01'", "where substr(OcurrDate, 1, 7)='2026-01'"},
+        {"left(left(a,3), 2)", "substr(substr(a, 1, 3), 1, 2)"},
+        {"left(f(a,','),2)", "substr(f(a,','), 1, 2)"},
+        {"left(x)", "jet_left(x)"},
         {"select Right(x,2)", "select jet_right(x,2)"},
         {"a left join b on a.id=b.id", "a left join b on a.id=b.id"},
         {"a LEFT OUTER JOIN b", "a LEFT OUTER JOIN b"},
         {"where name='left(x)' and n=\"left(\"", "where name='left(x)' and n=\"left(\""},
-        {"where name='it''s left(' and left(a,1)='b'", "where name='it''s left(' and jet_left(a,1)='b'"},
+        {"where name='it''s left(' and left(a,1)='b'", "where name='it''s left(' and substr(a, 1, 1)='b'"},
         {"select leftover(a), aleft(b), t.left(c)", "select leftover(a), aleft(b), t.left(c)"},
-        {"-- left(x)\nselect left(x,1)", "-- left(x)\nselect jet_left(x,1)"},
+        {"-- left(x)\nselect left(x,1)", "-- left(x)\nselect substr(x, 1, 1)"},
         {"/* left( */ select 1", "/* left( */ select 1"},
         {"select [left(] from t", "select [left(] from t"},
         {"", ""},

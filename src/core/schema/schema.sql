@@ -80,6 +80,9 @@ CREATE TABLE Tbl_InExData (
 -- Month totals per item of one account, the record list of one item/month,
 -- the per-account charts and range totals: owner, account, item, then date.
 CREATE INDEX ix_inex_user_act_class_date ON Tbl_InExData (UserID, CorrActCode, ClassID, OcurrDate);
+-- The same by month: statements select a month with left(OcurrDate,7), which
+-- the connection turns into substr(OcurrDate, 1, 7), this very expression.
+CREATE INDEX ix_inex_user_act_class_month ON Tbl_InExData (UserID, CorrActCode, ClassID, substr(OcurrDate, 1, 7));
 -- Range totals of one item over all accounts, and the item chart.
 CREATE INDEX ix_inex_user_class_date ON Tbl_InExData (UserID, ClassID, OcurrDate);
 -- The filtered record list without account or item: owner and date range.
@@ -208,7 +211,7 @@ CREATE TABLE Para (
 -- view completely before filtering it, once per item row of the window. Here
 -- each key is represented by its record with the lowest ID, the total comes
 -- from a correlated sum, and the whole view folds into the caller's query so
--- that owner, account and item reach the index.
+-- that owner, account, item and month reach the month index.
 CREATE VIEW InExtData AS
 SELECT T.UserID                 AS UserID,
        T.ClassID                AS Acode,
@@ -219,9 +222,6 @@ SELECT T.UserID                 AS UserID,
          WHERE X.UserID = T.UserID
            AND X.CorrActCode = T.CorrActCode
            AND X.ClassID = T.ClassID
-           -- range on the month prefix for the index, then the exact month
-           AND X.OcurrDate >= substr(T.OcurrDate, 1, 7)
-           AND X.OcurrDate < substr(T.OcurrDate, 1, 7) || char(1114111)
            AND substr(X.OcurrDate, 1, 7) = substr(T.OcurrDate, 1, 7)
            AND X.RecStatus NOT IN ('D', 'E')) AS Amount
   FROM Tbl_InExData T
@@ -233,8 +233,6 @@ SELECT T.UserID                 AS UserID,
                     WHERE Y.UserID = T.UserID
                       AND Y.CorrActCode = T.CorrActCode
                       AND Y.ClassID = T.ClassID
-                      AND Y.OcurrDate >= substr(T.OcurrDate, 1, 7)
-                      AND Y.OcurrDate < substr(T.OcurrDate, 1, 7) || char(1114111)
                       AND substr(Y.OcurrDate, 1, 7) = substr(T.OcurrDate, 1, 7)
                       AND Y.RecStatus NOT IN ('D', 'E')
                       AND Y.ID < T.ID);
