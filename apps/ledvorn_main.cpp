@@ -1,34 +1,34 @@
-// The main program. Start-up opens the shared database and shows the main window.
-#include "core/Schema.h"
-#include "platform/Connection.h"
-#include "platform/Paths.h"
+// The main program. Start-up (single-instance check, splash, the shared
+// database connection) is ModMain::Main; the event loop runs what follows.
+#include "admin/AdminMenus.h"
+#include "core/Globals.h"
+#include "core/MDIMain.h"
+#include "core/ModMain.h"
+#include "platform/Application.h"
+#include "platform/MessageBox.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
+using namespace pellory;
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    const QString dir = pellory::paths::systemDir();
-    if (dir.isEmpty()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Pellory"), QStringLiteral("系统安装错误，请重新安装！"));
-        return 1;
+    Application app(argc, argv);
+    QCoreApplication::setApplicationName(QLatin1String(ModMain::kProgramName));
+    QCoreApplication::setApplicationVersion(QLatin1String(ModMain::kVersion));
+    setAppTitle(QStringLiteral("Pellory"));
+    // Standard buttons read 是(&Y) and 否(&N), as every other text of the program.
+    installQtChineseTranslation(&app);
+
+    // The menu items whose windows live outside the core get them here.
+    admin::WireMenus();
+    switch (ModMain::Main()) {
+    case ModMain::StartResult::Running: break;
+    case ModMain::StartResult::AnotherCopy: return 0;
+    case ModMain::StartResult::InstallError:
+    case ModMain::StartResult::StartError: return 1;
     }
-    pellory::Connection conn;
-    try {
-        conn.Open(pellory::schema::connStringFor(dir + u'/' + QLatin1String(pellory::schema::kDbFileName)));
-    } catch (const pellory::DbError& e) {
-        QMessageBox::warning(nullptr, QStringLiteral("Pellory"),
-                             QStringLiteral("请联系程序开发员，错误信息:\r\nErrNumber: %1\r\nErrDescription:%2")
-                                 .arg(e.number()).arg(e.description()));
-        return 1;
-    }
-    QMainWindow win;
-    win.setWindowTitle(QStringLiteral("Pellory"));
-    win.setCentralWidget(new QLabel(QStringLiteral("Pellory")));
-    win.resize(1024, 700);
-    win.show();
-    return app.exec();
+    const int rc = QCoreApplication::exec();
+    MDIMain::unload();
+    DbConnection.Close();
+    ModMain::EndInstance();
+    return rc;
 }

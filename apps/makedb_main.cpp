@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
         }
         path = dir + u'/' + QLatin1String(pellory::schema::kDbFileName);
     }
+    QDir().mkpath(QFileInfo(path).absolutePath());
     if (QFileInfo::exists(path)) {
         std::fprintf(stderr, "pellory-makedb: %s exists already; it is left as it is\n", qPrintable(path));
         return 1;

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPushButton>
+#include <QPointer>
 
 namespace pellory {
 
@@ -15,7 +15,11 @@ QString g_title = QStringLiteral("Pellory");
 
 int QtMessageService::show(const QString& text, int style, const QString& title)
 {
-    QMessageBox box(QApplication::activeWindow());
+    // The box belongs to the active window so that it sits over it; that
+    // window may close while the box is up (a timer), which then takes the box
+    // with it: hold it through a guard, never on the stack.
+    QPointer<QMessageBox> guard = new QMessageBox(QApplication::activeWindow());
+    QMessageBox& box = *guard;
     box.setWindowTitle(title);
     box.setText(text);
     switch (style & 0x70) {
@@ -39,11 +43,17 @@ int QtMessageService::show(const QString& text, int style, const QString& title)
     box.setDefaultButton(second && other != QMessageBox::NoButton ? other : first);
     if (style & mb::SystemModal)
         box.setWindowModality(Qt::ApplicationModal);
-    switch (box.exec()) {
+    const int pressed = box.exec();
+    if (guard)
+        delete guard.data();
+    switch (pressed) {
     case QMessageBox::Yes: return mb::Yes;
     case QMessageBox::No: return mb::No;
     case QMessageBox::Cancel: return mb::Cancel;
-    default: return (style & 0x7) == mb::YesNo ? mb::No : mb::OK;
+    default:
+        if ((style & 0x7) == mb::YesNo)
+            return mb::No;
+        return (style & 0x7) == mb::OKOnly ? mb::OK : mb::Cancel;
     }
 }
 

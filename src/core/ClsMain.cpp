@@ -1,0 +1,49 @@
+#include "core/ClsMain.h"
+
+#include "platform/Twips.h"
+
+#include <QThread>
+#include <QWidget>
+
+namespace pellory {
+
+namespace {
+
+constexpr double kStartWidth = 1680;
+constexpr double kStartHeight = 405;
+constexpr int kSteps = 10;
+constexpr int kStepMs = 20;
+
+} // namespace
+
+void ClsMain::FormAnim(QWidget* w)
+{
+    if (!w)
+        return;
+    QWidget* t = placedWidget(w);
+    const double dw = (FormWidth() - kStartWidth) / kSteps;
+    const double dh = (FormHeight() - kStartHeight) / kSteps;
+    double width = kStartWidth;
+    double height = kStartHeight;
+    t->resize(twips::toPixels(width), twips::toPixels(height));
+    t->repaint();
+    for (int step = 0; step < kSteps; ++step) {
+        width += dw;
+        height += dh;
+        t->resize(twips::toPixels(width), twips::toPixels(height));
+        if (AnimationSleep)
+            AnimationSleep(kStepMs);
+        else
+            QThread::msleep(kStepMs);
+        t->repaint();
+    }
+}
+
+ClsMain& MainCls()
+{
+    // Never destroyed: windows may still reach it while the program ends.
+    static ClsMain* const instance = new ClsMain;
+    return *instance;
+}
+
+} // namespace pellory

@@ -1,0 +1,439 @@
+#include "core/ClsMainGrids.h"
+
+#include "core/Globals.h"
+#include "platform/FlexGrid.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QPointer>
+#include <QSet>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace pellory {
+
+namespace {
+
+// Fills let pending window messages run so that the window repaints during a
+// long fill: at the first row and then every 50 ms, not on every row (one
+// round of messages per row would cost more than the fill). Clicks and keys
+// wait until the fill has ended, so a second click cannot start the handler
+// that is filling again while it runs.
+class MessagePump {
+public:
+    void run()
+    {
+        if (ran_ && since_.elapsed() < 50)
+            return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        since_.start();
+        ran_ = true;
+    }
+
+private:
+    QElapsedTimer since_;
+    bool ran_ = false;
+};
+
+// One fill at a time per combo or grid. A timer or any other message that
+// runs during a fill and starts a fill of the same control is turned away
+// (entered() is false): two fills writing one grid would mix their rows.
+// The guard also notices a control destroyed while messages ran.
+class FillGuard {
+public:
+    explicit FillGuard(QObject* target, bool quiet = false)
+        : target_(target), alive_(target), entered_(!active().contains(target))
+    {
+        if (!entered_)
+            return;
+        active().insert(target);
+        // Filling a combo is not a user's choice: it sends no change signals.
+        if (quiet)
+            blocked_ = std::optional<bool>(target->blockSignals(true));
+    }
+    ~FillGuard()
+    {
+        if (!entered_)
+            return;
+        active().remove(target_);
+        if (alive_ && blocked_)
+            alive_->blockSignals(*blocked_);
+    }
+    FillGuard(const FillGuard&) = delete;
+    FillGuard& operator=(const FillGuard&) = delete;
+
+    bool entered() const { return entered_; }
+    bool alive() const { return !alive_.isNull(); }
+    // Lets the signals through again before the last step of a fill.
+    void release()
+    {
+        if (alive_ && blocked_)
+            alive_->blockSignals(*blocked_);
+        blocked_.reset();
+    }
+
+private:
+    static QSet<const QObject*>& active()
+    {
+        static QSet<const QObject*> set;
+        return set;
+    }
+    const QObject* target_;
+    QPointer<QObject> alive_;
+    bool entered_;
+    std::optional<bool> blocked_;
+};
+
+void requireFields(const Recordset& rs, int needed)
+{
+    if (rs.RecordCount() > 0 && rs.FieldCount() < needed)
+        throw DbError(3265, QStringLiteral("在对应所需名称或序数的集合中，未找到项目。"));
+}
+
+// Runs the query and refills the combo, one addRow call a row. False when
+// the fill was turned away or the combo went away while messages ran.
+template <class AddRow>
+bool refillCombo(QComboBox& cbo, FillGuard& guard, const QString& sql, int fieldsNeeded, AddRow addRow)
+{
+    if (!guard.entered())
+        return false;
+    const Recordset rs = DbConnection.Execute(sql);
+    requireFields(rs, fieldsNeeded);
+    cbo.clear();
+    MessagePump pump;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        pump.run();
+        if (!guard.alive())
+            return false;
+        addRow(rs, r);
+    }
+    return true;
+}
+
+QString pieceOf(const Recordset& rs, int row, int field)
+{
+    return rs.at(row, field).toString().trimmed();
+}
+
+// "#########0.00" of value into buf (room for 32 characters); returns the
+// length, or -1 for a value too large to be held in whole cents.
+int formatCents(double value, char* buf)
+{
+    const double cents = value * 100.0;
+    if (!std::isfinite(cents) || std::fabs(cents) >= 9e15)
+        return -1;
+    // value * 100 carries the binary error of value: 2.345 gives 234.4999...
+    // A fraction this close to one half is one half in the 15-digit decimal
+    // form the amount was typed in, and rounds away from zero.
+    const double floor = std::floor(cents);
+    double rounded;
+    if (std::fabs(cents - floor - 0.5) <= std::fabs(cents) * 8e-16)
+        rounded = cents > 0 ? floor + 1 : floor;
+    else
+        rounded = std::nearbyint(cents);
+    const auto whole = static_cast<qint64>(rounded);
+    const qint64 magnitude = whole < 0 ? -whole : whole;
+    char* p = buf;
+    if (whole < 0)
+        *p++ = '-';
+    p = std::to_chars(p, buf + 28, magnitude / 100).ptr;
+    const int part = static_cast<int>(magnitude % 100);
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + part / 10);
+    *p++ = static_cast<char>('0' + part % 10);
+    return static_cast<int>(p - buf);
+}
+
+void appendAmount(QString& line, double value)
+{
+    char buf[32];
+    const int n = formatCents(value, buf);
+    if (n < 0)
+        line.append(QString::number(value, 'f', 2));
+    else
+        line.append(QLatin1StringView(buf, n));
+}
+
+// The cells of a row are written as tab-separated text: a tab inside a value
+// would push the following fields one column to the right, so it shows as a
+// blank.
+void appendText(QString& line, QStringView text)
+{
+    const qsizetype at = line.size();
+    line.append(text);
+    if (!text.contains(u'\t'))
+        return;
+    QChar* p = line.data();
+    for (qsizetype i = at; i < line.size(); ++i)
+        if (p[i] == u'\t')
+            p[i] = u' ';
+}
+
+void appendGridText(QString& line, const Value& value, bool numeric)
+{
+    switch (value.type()) {
+    case Value::Type::Empty:
+    case Value::Type::Null:
+        return;
+    case Value::Type::Integer: {
+        char buf[32];
+        char* end = std::to_chars(buf, buf + 24, value.toInt64()).ptr;
+        if (numeric) {
+            *end++ = '.';
+            *end++ = '0';
+            *end++ = '0';
+        }
+        line.append(QLatin1StringView(buf, end - buf));
+        return;
+    }
+    case Value::Type::Real:
+        if (numeric)
+            appendAmount(line, value.toDouble());
+        else
+            line.append(value.toString());
+        return;
+    case Value::Type::Text:
+        break;
+    }
+    const QString text = value.toString();
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (numeric) {
+        // A number stored as text in a number column; other text shows as is.
+        bool ok = false;
+        const double d = trimmed.toDouble(&ok);
+        if (ok) {
+            appendAmount(line, d);
+            return;
+        }
+    }
+    appendText(line, trimmed);
+}
+
+// Column 0 gets the number, field j column j + 1.
+void buildRowText(QString& line, int number, const Recordset& rs, int row, const std::vector<char>& numeric)
+{
+    line.resize(0);
+    char buf[16];
+    line.append(QLatin1StringView(buf, std::to_chars(buf, buf + sizeof buf, number).ptr - buf));
+    for (int j = 0; j < rs.FieldCount(); ++j) {
+        line.append(u'\t');
+        appendGridText(line, rs.at(row, j), numeric[j]);
+    }
+}
+
+void selectFirstRow(FlexGrid& grid)
+{
+    if (grid.Rows() > 1) {
+        grid.setCol(std::min(1, grid.Cols() - 1));
+        grid.setRow(1);
+        grid.setHighLight(flex::HighlightAlways);
+    } else {
+        // No data row: the heading row stays current, so list buttons that
+        // act on "the current row" find none.
+        grid.setRow(0);
+        grid.setCol(std::min(1, grid.Cols() - 1));
+        grid.setHighLight(flex::HighlightNever);
+    }
+}
+
+// Fills rows first.. of the grid from the recordset's rows at its cursor,
+// numbering them from 1. Returns false when the grid went away meanwhile.
+bool fillRows(FlexGrid& grid, Recordset& rs, int first, int count, bool setAlignments, FillGuard& guard)
+{
+    std::vector<char> numeric(static_cast<std::size_t>(rs.FieldCount()));
+    for (int j = 0; j < rs.FieldCount(); ++j)
+        numeric[j] = rs.IsNumericField(j);
+    MessagePump pump;
+    QString line;
+    for (int i = 0; i < count; ++i) {
+        pump.run();
+        if (!guard.alive())
+            return false;
+        const int row = rs.AbsolutePosition();
+        if (setAlignments && i == 0)
+            for (int j = 0; j < rs.FieldCount() && j + 1 < grid.Cols(); ++j)
+                grid.setColAlignment(j + 1, rs.IsNumericField(j) ? flex::AlignRightCenter : flex::AlignLeftCenter);
+        buildRowText(line, i + 1, rs, row, numeric);
+        grid.SetRowText(first + i, line);
+        rs.MoveNext();
+    }
+    return true;
+}
+
+int remainingRows(const Recordset& rs)
+{
+    return std::max(0, rs.RecordCount() - std::max(0, rs.AbsolutePosition()));
+}
+
+QWidget* dropDownOf(QComboBox& cbo)
+{
+    // The list's popup window is the view's top-level parent.
+    return cbo.view()->window();
+}
+
+} // namespace
+
+QString ClsMainGrids::FormatAmount(double value)
+{
+    QString text;
+    appendAmount(text, value);
+    return text;
+}
+
+QString ClsMainGrids::GridText(const Value& value, bool numeric)
+{
+    QString text;
+    appendGridText(text, value, numeric);
+    return text;
+}
+
+QString ClsMainGrids::GetCboLeftText(const QComboBox& cbo) const
+{
+    const int index = cbo.currentIndex();
+    if (index < 0)
+        return QString();
+    const QString item = cbo.itemText(index);
+    const qsizetype bar = item.indexOf(u'|');
+    return bar < 0 ? item : item.left(bar);
+}
+
+void ClsMainGrids::IniCbo(QComboBox& cbo, const QString& sql, short layout)
+{
+    FillGuard guard(&cbo, true);
+    const bool known = layout >= 1 && layout <= 3;
+    const bool filled = refillCombo(cbo, guard, sql, known ? layout : 0, [&](const Recordset& rs, int r) {
+        switch (layout) {
+        case 1:
+            // A Null shows as an empty entry: one bad row must not leave the
+            // sign-in list unfilled for everybody.
+            cbo.addItem(pieceOf(rs, r, 0));
+            break;
+        case 2:
+            cbo.addItem(pieceOf(rs, r, 0) + QStringLiteral("|\t") + pieceOf(rs, r, 1));
+            break;
+        case 3:
+            cbo.addItem(pieceOf(rs, r, 0) + u'\t' + pieceOf(rs, r, 1) + u'\t' + pieceOf(rs, r, 2));
+            break;
+        default:
+            break;
+        }
+    });
+    if (filled && cbo.count() > 0)
+        cbo.setCurrentIndex(-1);
+}
+
+void ClsMainGrids::IniCboWithID(QComboBox& cbo, const QString& sql)
+{
+    FillGuard guard(&cbo, true);
+    const bool filled = refillCombo(cbo, guard, sql, 2, [&](const Recordset& rs, int r) {
+        const double id = Value::leadingNumber(rs.at(r, 0).toString().trimmed());
+        const double nearest = std::clamp(std::nearbyint(id), -2147483648.0, 2147483647.0);
+        cbo.addItem(pieceOf(rs, r, 1), static_cast<qint32>(nearest));
+    });
+    if (!filled || cbo.count() == 0)
+        return;
+    // Adding the first entry picked it without a signal; picking it now is
+    // the one change the window hears about.
+    cbo.setCurrentIndex(-1);
+    guard.release();
+    cbo.setCurrentIndex(0);
+}
+
+void ClsMainGrids::setCbo(QComboBox& cbo, const Value& value)
+{
+    const QString wanted = value.toString().trimmed();
+    if (value.isNull() || wanted.isEmpty()) {
+        cbo.setCurrentIndex(-1);
+        return;
+    }
+    for (int i = cbo.count() - 1; i >= 0; --i) {
+        if (cbo.itemText(i) == wanted) {
+            cbo.setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void ClsMainGrids::SetCboItemData(QComboBox& cbo, qint32 id)
+{
+    for (int i = 0; i < cbo.count(); ++i) {
+        const QVariant data = cbo.itemData(i);
+        if (data.isValid() && data.toLongLong() == id) {
+            cbo.setCurrentIndex(i);
+            return;
+        }
+    }
+    cbo.setCurrentIndex(-1);
+}
+
+void ClsMainGrids::SetCboHeight(QComboBox& cbo, int height)
+{
+    if (qobject_cast<QGroupBox*>(cbo.parentWidget()))
+        return;
+    QAbstractItemView* list = cbo.view();
+    const int rowHeight = std::max(1, cbo.count() > 0 ? list->sizeHintForRow(0) : cbo.fontMetrics().height());
+    cbo.setMaxVisibleItems(std::max(1, height / rowHeight));
+    dropDownOf(cbo)->setMaximumHeight(height);
+}
+
+void ClsMainGrids::SetComboWidth(QComboBox& cbo, int width)
+{
+    dropDownOf(cbo)->setMinimumWidth(width);
+}
+
+void ClsMainGrids::SetGridHead(FlexGrid& grid, const QStringList& heads)
+{
+    grid.setCols(static_cast<int>(heads.size()) + 1);
+    grid.setTextMatrix(0, 0, QStringLiteral("序号"));
+    grid.setColAlignment(0, flex::AlignCenterCenter);
+    grid.setFixedAlignment(0, flex::AlignCenterCenter);
+    grid.setRow(0);
+    for (int i = 0; i < heads.size(); ++i) {
+        grid.setCol(i + 1);
+        grid.setCellAlignment(flex::AlignCenterCenter);
+        grid.setText(heads[i]);
+    }
+    grid.setHighLight(flex::HighlightNever);
+}
+
+void ClsMainGrids::SetGridColWidth(FlexGrid& grid, const QList<int>& widths)
+{
+    grid.setCols(static_cast<int>(widths.size()) + 1);
+    grid.setColWidth(0, 500);
+    grid.setColAlignment(0, flex::AlignCenterCenter);
+    for (int i = 0; i < widths.size(); ++i)
+        grid.setColWidth(i + 1, widths[i]);
+}
+
+void ClsMainGrids::SetFillGridRec(FlexGrid& grid, Recordset& rs)
+{
+    FillGuard guard(&grid);
+    if (!guard.entered())
+        return;
+    const int count = remainingRows(rs);
+    grid.setRows(count + 1);
+    grid.setCols(rs.FieldCount() + 1);
+    if (!fillRows(grid, rs, 1, count, true, guard))
+        return;
+    selectFirstRow(grid);
+}
+
+void ClsMainGrids::SetFillGridRecAppend(FlexGrid& grid, Recordset& rs)
+{
+    FillGuard guard(&grid);
+    if (!guard.entered())
+        return;
+    const int first = grid.Rows();
+    const int count = remainingRows(rs);
+    grid.setRows(first + count);
+    if (!fillRows(grid, rs, first, count, false, guard))
+        return;
+    selectFirstRow(grid);
+}
+
+} // namespace pellory

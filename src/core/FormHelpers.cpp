@@ -1,0 +1,133 @@
+#include "core/FormHelpers.h"
+
+#include "core/ModMain.h"
+#include "platform/Paths.h"
+#include "platform/Twips.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QProxyStyle>
+#include <QUrl>
+
+namespace pellory {
+
+namespace {
+
+// The pointer must be this far inside every edge for the link to underline.
+constexpr int kEdgePixels = 4;
+// How far a pressed link moves right and down.
+constexpr int kPressTwips = 10;
+
+class PasswordCharStyle : public QProxyStyle {
+public:
+    explicit PasswordCharStyle(QChar c) : c_(c) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return c_.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar c_;
+};
+
+Launcher* g_launcher = nullptr;
+
+} // namespace
+
+LinkLook::LinkLook(QLabel* label) : QObject(label), label_(label)
+{
+    label->setMouseTracking(true);
+    label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(this);
+}
+
+void LinkLook::setUnderlined(bool on)
+{
+    QFont f = label_->font();
+    if (f.underline() == on)
+        return;
+    f.setUnderline(on);
+    label_->setFont(f);
+}
+
+bool LinkLook::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != label_)
+        return false;
+    const int shift = twips::toPixels(kPressTwips);
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const int w = label_->width();
+        const int h = label_->height();
+        // Distance from each edge, counted from the edge pixel itself.
+        setUnderlined(p.x() > kEdgePixels && p.y() > kEdgePixels && w - 1 - p.x() > kEdgePixels
+                      && h - 1 - p.y() > kEdgePixels);
+        break;
+    }
+    case QEvent::Leave:
+        // A quick pointer can jump over the edge band; leaving ends the look too.
+        setUnderlined(false);
+        break;
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !pressed_) {
+            pressed_ = true;
+            label_->move(label_->pos() + QPoint(shift, shift));
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && pressed_) {
+            pressed_ = false;
+            label_->move(label_->pos() - QPoint(shift, shift));
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+QString AppImage(const QString& name)
+{
+    return ModMain::FileIn(ModMain::FileIn(paths::appDir(), QStringLiteral("IMG")), name);
+}
+
+void SetPasswordChar(QLineEdit* box, QChar c)
+{
+    auto* style = new PasswordCharStyle(c);
+    style->setParent(box);
+    box->setStyle(style);
+    box->setEchoMode(QLineEdit::Password);
+}
+
+bool DesktopLauncher::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+bool DesktopLauncher::startProgram(const QString& path)
+{
+    return QProcess::startDetached(path, {});
+}
+
+Launcher& launcher()
+{
+    static DesktopLauncher desktop;
+    return g_launcher ? *g_launcher : desktop;
+}
+
+Launcher* setLauncher(Launcher* replacement)
+{
+    Launcher* previous = g_launcher;
+    g_launcher = replacement;
+    return previous;
+}
+
+} // namespace pellory

@@ -1,0 +1,62 @@
+#pragma once
+// Small pieces the main program's windows share: the look of a label that
+// acts as a link, the character a password box shows, and the starting of
+// web pages, mail links and other programs through one replaceable service,
+// so that tests record what would have been opened instead of opening it.
+#include <QObject>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QUrl;
+
+namespace pellory {
+
+// Makes a label look and feel like a link: underlined while the pointer is
+// more than 4 pixels inside each of its edges (nearer an edge the underline
+// goes, which is how the label notices the pointer leaving), and pressed in
+// by 10 twips right and down while the left button is held on it.
+class LinkLook : public QObject {
+    Q_OBJECT
+public:
+    // Installs itself on label; it belongs to the label.
+    explicit LinkLook(QLabel* label);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setUnderlined(bool on);
+
+    QLabel* label_;
+    bool pressed_ = false;
+};
+
+// A picture shipped in the IMG folder beside the program.
+QString AppImage(const QString& name);
+
+// Each character of the password box shows as c.
+void SetPasswordChar(QLineEdit* box, QChar c);
+
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    // Opens a web page or a mail link with the desktop's program for it.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // Starts a program by its full path, with no arguments, on its own.
+    virtual bool startProgram(const QString& path) = 0;
+};
+
+// The desktop implementation.
+class DesktopLauncher : public Launcher {
+public:
+    bool openUrl(const QUrl& url) override;
+    bool startProgram(const QString& path) override;
+};
+
+// The launcher in use (the desktop one unless a test installs another).
+Launcher& launcher();
+// Installs a launcher; nullptr restores the desktop one. Returns the previous one.
+Launcher* setLauncher(Launcher* replacement);
+
+} // namespace pellory

@@ -1,0 +1,509 @@
+#include "platform/FlexGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPalette>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace pellory {
+
+namespace {
+
+constexpr QChar kSep = u'\t';
+
+Qt::Alignment toQt(int alignment, QStringView text)
+{
+    switch (alignment) {
+    case flex::AlignLeftTop: return Qt::AlignLeft | Qt::AlignTop;
+    case flex::AlignLeftCenter: return Qt::AlignLeft | Qt::AlignVCenter;
+    case flex::AlignLeftBottom: return Qt::AlignLeft | Qt::AlignBottom;
+    case flex::AlignCenterTop: return Qt::AlignHCenter | Qt::AlignTop;
+    case flex::AlignCenterCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case flex::AlignCenterBottom: return Qt::AlignHCenter | Qt::AlignBottom;
+    case flex::AlignRightTop: return Qt::AlignRight | Qt::AlignTop;
+    case flex::AlignRightCenter: return Qt::AlignRight | Qt::AlignVCenter;
+    case flex::AlignRightBottom: return Qt::AlignRight | Qt::AlignBottom;
+    default: {
+        bool number = false;
+        (void)text.trimmed().toDouble(&number);
+        return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    }
+    }
+}
+
+quint64 cellKey(int row, int col)
+{
+    return (static_cast<quint64>(static_cast<quint32>(row)) << 32) | static_cast<quint32>(col);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- model
+
+FlexGridModel::FlexGridModel(QObject* parent)
+    : QAbstractTableModel(parent), text_(1), ends_(1, 0), colAlign_(1, flex::AlignGeneral), fixedAlign_(1, flex::AlignGeneral)
+{
+}
+
+void FlexGridModel::checkCell(int row, int col) const
+{
+    if (row < 0 || row >= rows_ || col < 0 || col >= cols_)
+        throw std::out_of_range("grid cell out of range");
+}
+
+QStringView FlexGridModel::cell(int row, int col) const
+{
+    const QString& s = text_[row];
+    if (s.isNull())
+        return {};
+    const quint32 end = ends_[endAt(row, col)];
+    const quint32 start = col == 0 ? 0 : ends_[endAt(row, col - 1)] + 1;
+    return QStringView(s).mid(start, end - start);
+}
+
+void FlexGridModel::materialize(int row)
+{
+    QString& s = text_[row];
+    if (!s.isNull())
+        return;
+    // All cells empty: only the separators, each cell ending where it starts.
+    s = QStringLiteral("");
+    s.append(QString(cols_ - 1, kSep));
+    for (int c = 0; c < cols_; ++c)
+        ends_[endAt(row, c)] = static_cast<quint32>(c);
+}
+
+void FlexGridModel::storeRow(int row, QStringView tabbed)
+{
+    // Keep exactly cols_ pieces: cut after the last wanted one, or pad with
+    // empty cells. The cell ends are found in the same pass.
+    quint32* ends = &ends_[endAt(row, 0)];
+    qsizetype cut = tabbed.size();
+    int piece = 0;
+    for (qsizetype at = tabbed.indexOf(kSep); at >= 0; at = tabbed.indexOf(kSep, at + 1)) {
+        if (piece == cols_ - 1) {
+            cut = at;
+            break;
+        }
+        ends[piece++] = static_cast<quint32>(at);
+    }
+    ends[piece] = static_cast<quint32>(cut);
+    const int pad = cols_ - 1 - piece;
+    for (int p = piece + 1; p < cols_; ++p)
+        ends[p] = ends[p - 1] + 1;
+    QString s(cut + pad, Qt::Uninitialized);
+    QChar* out = s.data();
+    std::copy_n(tabbed.data(), cut, out);
+    std::fill_n(out + cut, pad, kSep);
+    if (s.isNull())
+        s = QStringLiteral("");
+    text_[row] = std::move(s);
+}
+
+void FlexGridModel::emitRowChanged(int row)
+{
+    if (row == 0)
+        emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+    else
+        emit dataChanged(index(row - 1, 0), index(row - 1, cols_ - 1));
+}
+
+void FlexGridModel::setRows(int rows)
+{
+    rows = std::max(rows, 1);
+    if (rows == rows_)
+        return;
+    if (rows < rows_) {
+        beginRemoveRows(QModelIndex(), rows - 1, rows_ - 2);
+        text_.resize(rows);
+        ends_.resize(static_cast<std::size_t>(rows) * cols_);
+        for (auto it = cellAlign_.begin(); it != cellAlign_.end();)
+            it = static_cast<int>(it.key() >> 32) >= rows ? cellAlign_.erase(it) : std::next(it);
+        rows_ = rows;
+        endRemoveRows();
+    } else {
+        beginInsertRows(QModelIndex(), rows_ - 1, rows - 2);
+        text_.resize(rows);
+        ends_.resize(static_cast<std::size_t>(rows) * cols_, 0);
+        rows_ = rows;
+        endInsertRows();
+    }
+}
+
+void FlexGridModel::setCols(int cols)
+{
+    cols = std::max(cols, 1);
+    if (cols == cols_)
+        return;
+    const int kept = std::min(cols, cols_);
+    std::vector<quint32> ends(static_cast<std::size_t>(rows_) * cols, 0);
+    for (int r = 0; r < rows_; ++r) {
+        QString& s = text_[r];
+        if (s.isNull())
+            continue;
+        for (int c = 0; c < kept; ++c)
+            ends[static_cast<std::size_t>(r) * cols + c] = ends_[endAt(r, c)];
+        if (cols < cols_) {
+            s.truncate(ends_[endAt(r, cols - 1)]);
+            s.squeeze();
+        } else {
+            quint32 end = ends_[endAt(r, cols_ - 1)];
+            for (int c = cols_; c < cols; ++c) {
+                s.append(kSep);
+                ends[static_cast<std::size_t>(r) * cols + c] = ++end;
+            }
+        }
+    }
+    if (cols < cols_)
+        beginRemoveColumns(QModelIndex(), cols, cols_ - 1);
+    else
+        beginInsertColumns(QModelIndex(), cols_, cols - 1);
+    ends_ = std::move(ends);
+    colAlign_.resize(cols, flex::AlignGeneral);
+    fixedAlign_.resize(cols, flex::AlignGeneral);
+    for (auto it = cellAlign_.begin(); it != cellAlign_.end();)
+        it = static_cast<int>(it.key() & 0xffffffffu) >= cols ? cellAlign_.erase(it) : std::next(it);
+    const int old = cols_;
+    cols_ = cols;
+    if (cols < old)
+        endRemoveColumns();
+    else
+        endInsertColumns();
+}
+
+QString FlexGridModel::text(int row, int col) const
+{
+    checkCell(row, col);
+    return cell(row, col).toString();
+}
+
+void FlexGridModel::setText(int row, int col, const QString& text)
+{
+    checkCell(row, col);
+    materialize(row);
+    const quint32 end = ends_[endAt(row, col)];
+    const quint32 start = col == 0 ? 0 : ends_[endAt(row, col - 1)] + 1;
+    text_[row].replace(start, end - start, text);
+    const qint64 delta = static_cast<qint64>(text.size()) - (end - start);
+    for (int c = col; c < cols_; ++c)
+        ends_[endAt(row, c)] = static_cast<quint32>(ends_[endAt(row, c)] + delta);
+    if (row == 0)
+        emit headerDataChanged(Qt::Horizontal, col, col);
+    else
+        emit dataChanged(index(row - 1, col), index(row - 1, col));
+}
+
+void FlexGridModel::setRowText(int row, QStringView tabbed)
+{
+    checkCell(row, 0);
+    storeRow(row, tabbed);
+    emitRowChanged(row);
+}
+
+void FlexGridModel::insertRowText(int before, QStringView tabbed)
+{
+    if (before < 0)
+        before = rows_;
+    if (before < 1 || before > rows_)
+        throw std::out_of_range("grid row out of range");
+    beginInsertRows(QModelIndex(), before - 1, before - 1);
+    text_.insert(text_.begin() + before, QString());
+    ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(endAt(before, 0)), static_cast<std::size_t>(cols_), 0);
+    if (!cellAlign_.isEmpty()) {
+        QHash<quint64, qint8> moved;
+        for (auto it = cellAlign_.cbegin(); it != cellAlign_.cend(); ++it) {
+            const int r = static_cast<int>(it.key() >> 32);
+            moved.insert(cellKey(r >= before ? r + 1 : r, static_cast<int>(it.key() & 0xffffffffu)), it.value());
+        }
+        cellAlign_ = std::move(moved);
+    }
+    ++rows_;
+    storeRow(before, tabbed);
+    endInsertRows();
+}
+
+void FlexGridModel::removeRow(int row)
+{
+    if (row < 1 || row >= rows_)
+        throw std::out_of_range("grid row out of range");
+    beginRemoveRows(QModelIndex(), row - 1, row - 1);
+    text_.erase(text_.begin() + row);
+    const auto first = ends_.begin() + static_cast<std::ptrdiff_t>(endAt(row, 0));
+    ends_.erase(first, first + cols_);
+    if (!cellAlign_.isEmpty()) {
+        QHash<quint64, qint8> moved;
+        for (auto it = cellAlign_.cbegin(); it != cellAlign_.cend(); ++it) {
+            const int r = static_cast<int>(it.key() >> 32);
+            if (r != row)
+                moved.insert(cellKey(r > row ? r - 1 : r, static_cast<int>(it.key() & 0xffffffffu)), it.value());
+        }
+        cellAlign_ = std::move(moved);
+    }
+    --rows_;
+    endRemoveRows();
+}
+
+void FlexGridModel::clearText()
+{
+    for (QString& s : text_)
+        s = QString();
+    cellAlign_.clear();
+    emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+    if (rows_ > 1)
+        emit dataChanged(index(0, 0), index(rows_ - 2, cols_ - 1));
+}
+
+int FlexGridModel::colAlignment(int col) const
+{
+    checkCell(0, col);
+    return colAlign_[col];
+}
+
+void FlexGridModel::setColAlignment(int col, int alignment)
+{
+    checkCell(0, col);
+    colAlign_[col] = static_cast<qint8>(alignment);
+    if (rows_ > 1)
+        emit dataChanged(index(0, col), index(rows_ - 2, col), {Qt::TextAlignmentRole});
+}
+
+int FlexGridModel::fixedAlignment(int col) const
+{
+    checkCell(0, col);
+    return fixedAlign_[col];
+}
+
+void FlexGridModel::setFixedAlignment(int col, int alignment)
+{
+    checkCell(0, col);
+    fixedAlign_[col] = static_cast<qint8>(alignment);
+    emit headerDataChanged(Qt::Horizontal, col, col);
+}
+
+int FlexGridModel::cellAlignment(int row, int col) const
+{
+    checkCell(row, col);
+    if (row == 0)
+        return fixedAlign_[col];
+    return cellAlign_.value(cellKey(row, col), colAlign_[col]);
+}
+
+void FlexGridModel::setCellAlignment(int row, int col, int alignment)
+{
+    checkCell(row, col);
+    if (row == 0) {
+        setFixedAlignment(col, alignment);
+        return;
+    }
+    cellAlign_.insert(cellKey(row, col), static_cast<qint8>(alignment));
+    emit dataChanged(index(row - 1, col), index(row - 1, col), {Qt::TextAlignmentRole});
+}
+
+int FlexGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_ - 1;
+}
+
+int FlexGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : cols_;
+}
+
+QVariant FlexGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row() + 1;
+    const int col = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return cell(row, col).toString();
+    case Qt::TextAlignmentRole: {
+        const int a = cellAlign_.isEmpty() ? colAlign_[col] : cellAlign_.value(cellKey(row, col), colAlign_[col]);
+        return QVariant::fromValue(toQt(a, cell(row, col)));
+    }
+    case Qt::BackgroundRole:
+        // The row-number column looks like the heading, as a fixed column.
+        if (col == 0)
+            return QGuiApplication::palette().button();
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= cols_)
+        return {};
+    if (role == Qt::DisplayRole)
+        return cell(0, section).toString();
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(toQt(fixedAlign_[section], cell(0, section)));
+    return {};
+}
+
+Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+// ---------------------------------------------------------------- view
+
+FlexGrid::FlexGrid(QWidget* parent)
+    : QTableView(parent), model_(new FlexGridModel(this))
+{
+    setModel(model_);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit DblClick(index.row() + 1);
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (syncing_)
+            return;
+        if (current.isValid()) {
+            row_ = current.row() + 1;
+            col_ = current.column();
+        } else {
+            row_ = std::min(row_, Rows() - 1);
+            col_ = std::min(col_, Cols() - 1);
+        }
+    });
+    auto keepInside = [this] {
+        row_ = std::min(row_, Rows() - 1);
+        col_ = std::min(col_, Cols() - 1);
+    };
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, keepInside);
+    connect(model_, &QAbstractItemModel::columnsRemoved, this, keepInside);
+}
+
+void FlexGrid::setRows(int rows)
+{
+    model_->setRows(rows);
+}
+
+void FlexGrid::setCols(int cols)
+{
+    model_->setCols(cols);
+    if (static_cast<int>(twips_.size()) > Cols())
+        twips_.resize(Cols());
+}
+
+void FlexGrid::syncCurrent()
+{
+    syncing_ = true;
+    if (row_ >= 1)
+        selectionModel()->setCurrentIndex(model_->index(row_ - 1, col_),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else {
+        selectionModel()->clearSelection();
+        selectionModel()->clearCurrentIndex();
+    }
+    syncing_ = false;
+}
+
+void FlexGrid::setRow(int row)
+{
+    if (row < 0 || row >= Rows())
+        throw std::out_of_range("grid row out of range");
+    row_ = row;
+    syncCurrent();
+}
+
+void FlexGrid::setCol(int col)
+{
+    if (col < 0 || col >= Cols())
+        throw std::out_of_range("grid column out of range");
+    col_ = col;
+    syncCurrent();
+}
+
+bool FlexGrid::IsRowSelected(int row) const
+{
+    return row >= 1 && row < Rows() && selectionModel()->isRowSelected(row - 1, QModelIndex());
+}
+
+int FlexGrid::ColWidth(int col) const
+{
+    if (col < 0 || col >= Cols())
+        throw std::out_of_range("grid column out of range");
+    if (col < static_cast<int>(twips_.size()) && twips_[col] >= 0)
+        return twips_[col];
+    return columnWidth(col) * flex::TwipsPerPixel;
+}
+
+void FlexGrid::setColWidth(int col, int twips)
+{
+    if (col < 0 || col >= Cols())
+        throw std::out_of_range("grid column out of range");
+    if (col >= static_cast<int>(twips_.size()))
+        twips_.resize(Cols(), -1);
+    twips_[col] = twips < 0 ? -1 : twips;
+    applyColWidth(col);
+}
+
+void FlexGrid::applyColWidth(int col)
+{
+    const int twips = twips_[col];
+    if (twips == 0) {
+        setColumnHidden(col, true);
+        return;
+    }
+    setColumnHidden(col, false);
+    const int px = twips < 0 ? horizontalHeader()->defaultSectionSize()
+                             : static_cast<int>(std::lround(static_cast<double>(twips) / flex::TwipsPerPixel));
+    setColumnWidth(col, px);
+}
+
+int FlexGrid::CellAlignment() const
+{
+    return model_->cellAlignment(row_, col_);
+}
+
+void FlexGrid::setCellAlignment(int alignment)
+{
+    model_->setCellAlignment(row_, col_, alignment);
+}
+
+void FlexGrid::setHighLight(int mode)
+{
+    highlight_ = mode;
+    QPalette p = QApplication::palette(this);
+    if (mode == flex::HighlightNever) {
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(group, QPalette::Highlight, p.color(group, QPalette::Base));
+            p.setColor(group, QPalette::HighlightedText, p.color(group, QPalette::Text));
+        }
+    } else if (mode == flex::HighlightAlways) {
+        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    }
+    setPalette(p);
+}
+
+void FlexGrid::AddItem(const QString& tabbed, int index)
+{
+    model_->insertRowText(index, tabbed);
+}
+
+void FlexGrid::RemoveItem(int index)
+{
+    model_->removeRow(index);
+}
+
+} // namespace pellory

@@ -1,0 +1,172 @@
+#pragma once
+// The list grid of every list window, with the members of the classic flex
+// grid the windows were written against: Rows, Cols, TextMatrix, Row, Col,
+// ColWidth (twips), ColAlignment, AddItem, Clear.
+//
+// Grid coordinates include the fixed heading row 0 and the fixed column 0:
+// row 0 is shown as the view's horizontal header (so it stays in sight while
+// the list scrolls), column 0 as the first model column (the row numbers).
+// Data row r of the grid is model row r - 1; grid column c is model column c.
+//
+// The cells live in one compact string table: one string per row holding the
+// row's cells back to back, and one flat array of cell end offsets. A list of
+// 100,000 rows costs a few tens of megabytes instead of one item object per
+// cell.
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <QTableView>
+#include <vector>
+
+namespace pellory {
+
+namespace flex {
+// Cell alignments, numbered as the windows' code numbers them.
+inline constexpr int AlignLeftTop = 0;
+inline constexpr int AlignLeftCenter = 1;
+inline constexpr int AlignLeftBottom = 2;
+inline constexpr int AlignCenterTop = 3;
+inline constexpr int AlignCenterCenter = 4;
+inline constexpr int AlignCenterBottom = 5;
+inline constexpr int AlignRightTop = 6;
+inline constexpr int AlignRightCenter = 7;
+inline constexpr int AlignRightBottom = 8;
+inline constexpr int AlignGeneral = 9;   // text left, numbers right
+// Selection display.
+inline constexpr int HighlightNever = 0;
+inline constexpr int HighlightAlways = 1;
+inline constexpr int HighlightWithFocus = 2;
+// Twips per pixel at 96 dpi.
+inline constexpr int TwipsPerPixel = 15;
+} // namespace flex
+
+// The string table behind a FlexGrid; it speaks grid coordinates.
+class FlexGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit FlexGridModel(QObject* parent = nullptr);
+
+    int Rows() const { return rows_; }
+    int Cols() const { return cols_; }
+    // Grows or shrinks the grid; kept cells keep their text, new cells are empty.
+    void setRows(int rows);
+    void setCols(int cols);
+
+    QString text(int row, int col) const;
+    void setText(int row, int col, const QString& text);
+    // Writes a whole row from tab-separated text in one step: piece i goes to
+    // column i; missing pieces leave empty cells, extra pieces are dropped.
+    void setRowText(int row, QStringView tabbed);
+    // Inserts a row before `before` (at the end when -1) and writes it.
+    void insertRowText(int before, QStringView tabbed);
+    void removeRow(int row);
+    // Empties every cell (headings too); rows and columns stay.
+    void clearText();
+
+    int colAlignment(int col) const;
+    void setColAlignment(int col, int alignment);
+    int fixedAlignment(int col) const;
+    void setFixedAlignment(int col, int alignment);
+    // Alignment of one data cell: its own when set, else its column's.
+    int cellAlignment(int row, int col) const;
+    void setCellAlignment(int row, int col, int alignment);
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    // Cell c of a row spans [start, end) of the row's string, where end is
+    // ends_[row * cols_ + c] and start is the previous cell's end + 1 (one
+    // separator between cells). A row whose string is null has all cells
+    // empty and no ends to keep up to date.
+    std::size_t endAt(int row, int col) const { return static_cast<std::size_t>(row) * cols_ + col; }
+    QStringView cell(int row, int col) const;
+    void materialize(int row);
+    void storeRow(int row, QStringView tabbed);
+    void emitRowChanged(int row);
+    void checkCell(int row, int col) const;
+
+    int rows_ = 1;
+    int cols_ = 1;
+    std::vector<QString> text_;
+    std::vector<quint32> ends_;
+    std::vector<qint8> colAlign_;
+    std::vector<qint8> fixedAlign_;
+    QHash<quint64, qint8> cellAlign_;   // rare per-cell overrides
+};
+
+class FlexGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit FlexGrid(QWidget* parent = nullptr);
+
+    int Rows() const { return model_->Rows(); }
+    void setRows(int rows);
+    int Cols() const { return model_->Cols(); }
+    void setCols(int cols);
+    // The fixed heading row and row-number column.
+    int FixedRows() const { return 1; }
+    int FixedCols() const { return 1; }
+
+    QString TextMatrix(int row, int col) const { return model_->text(row, col); }
+    void setTextMatrix(int row, int col, const QString& text) { model_->setText(row, col, text); }
+    // Text of the current cell.
+    QString Text() const { return TextMatrix(row_, col_); }
+    void setText(const QString& text) { setTextMatrix(row_, col_, text); }
+
+    // The current cell. Making a data row current selects that whole row.
+    int Row() const { return row_; }
+    void setRow(int row);
+    int Col() const { return col_; }
+    void setCol(int col);
+    bool IsRowSelected(int row) const;
+
+    // Column widths in twips; 0 hides the column.
+    int ColWidth(int col) const;
+    void setColWidth(int col, int twips);
+    int ColAlignment(int col) const { return model_->colAlignment(col); }
+    void setColAlignment(int col, int alignment) { model_->setColAlignment(col, alignment); }
+    // Alignment of the heading cell of a column.
+    int FixedAlignment(int col) const { return model_->fixedAlignment(col); }
+    void setFixedAlignment(int col, int alignment) { model_->setFixedAlignment(col, alignment); }
+    // Alignment of the current cell (on row 0: the column's heading).
+    int CellAlignment() const;
+    void setCellAlignment(int alignment);
+
+    int HighLight() const { return highlight_; }
+    void setHighLight(int mode);
+    bool Redraw() const { return updatesEnabled(); }
+    void setRedraw(bool on) { setUpdatesEnabled(on); }
+
+    // Adds a row of tab-separated text at the end, or before row `index`.
+    void AddItem(const QString& tabbed, int index = -1);
+    // Writes an existing row from tab-separated text in one step.
+    void SetRowText(int row, QStringView tabbed) { model_->setRowText(row, tabbed); }
+    void RemoveItem(int index);
+    // Empties every cell; rows, columns and widths stay.
+    void Clear() { model_->clearText(); }
+
+    FlexGridModel* gridModel() const { return model_; }
+
+signals:
+    // A double-click on a data row, with its grid row number.
+    void DblClick(int row);
+
+private:
+    void applyColWidth(int col);
+    void syncCurrent();
+
+    FlexGridModel* model_;
+    std::vector<int> twips_;   // -1: the default width
+    int row_ = 0;
+    int col_ = 0;
+    int highlight_ = flex::HighlightWithFocus;
+    bool syncing_ = false;
+};
+
+} // namespace pellory

@@ -1,0 +1,322 @@
+// The list grid: its compact cell table must keep every cell's text through
+// writes, whole-row writes, inserted and removed rows and resized grids; and
+// its grid coordinates (heading row 0, row-number column 0) must map onto the
+// view's header and model as the list windows expect.
+#include "platform/FlexGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
+
+using namespace pellory;
+
+namespace {
+
+using Table = std::vector<std::vector<QString>>;
+
+// Compares every cell, through the grid's own members and through what the
+// view is given to show (header for row 0, model rows for the rest).
+void expectGridHolds(const FlexGrid& grid, const Table& ref)
+{
+    ASSERT_EQ(grid.Rows(), static_cast<int>(ref.size()));
+    ASSERT_EQ(grid.Cols(), static_cast<int>(ref[0].size()));
+    const QAbstractItemModel* model = grid.model();
+    ASSERT_EQ(model->rowCount(), grid.Rows() - 1);
+    ASSERT_EQ(model->columnCount(), grid.Cols());
+    for (int r = 0; r < grid.Rows(); ++r) {
+        for (int c = 0; c < grid.Cols(); ++c) {
+            ASSERT_EQ(grid.TextMatrix(r, c), ref[r][c]) << "cell " << r << "," << c;
+            const QVariant shown = r == 0 ? model->headerData(c, Qt::Horizontal, Qt::DisplayRole)
+                                          : model->data(model->index(r - 1, c), Qt::DisplayRole);
+            ASSERT_EQ(shown.toString(), ref[r][c]) << "shown cell " << r << "," << c;
+        }
+    }
+}
+
+void writeRow(Table& ref, int row, const QString& tabbed)
+{
+    const QStringList pieces = tabbed.split(u'\t');
+    for (std::size_t c = 0; c < ref[row].size(); ++c)
+        ref[row][c] = c < static_cast<std::size_t>(pieces.size()) ? pieces[static_cast<int>(c)] : QString();
+}
+
+TEST(FlexGridCells, RandomEditsKeepEveryCell)
+{
+    const QStringList pool{QString(), QStringLiteral("a"), QStringLiteral("长一点的文字"), QStringLiteral("12.50"),
+                           QStringLiteral("  spaced  "), QStringLiteral("-3.46")};
+    FlexGrid grid;
+    Table ref(1, std::vector<QString>(1));
+    QRandomGenerator rng(1234);
+    auto text = [&] { return pool[static_cast<int>(rng.bounded(pool.size()))]; };
+    auto tabbed = [&] {
+        QStringList pieces;
+        const int n = static_cast<int>(rng.bounded(grid.Cols() + 3));
+        for (int i = 0; i < n; ++i)
+            pieces << text();
+        return pieces.join(u'\t');
+    };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const int rows = grid.Rows();
+        const int cols = grid.Cols();
+        switch (rng.bounded(8)) {
+        case 0: {
+            const int n = 1 + static_cast<int>(rng.bounded(6));
+            grid.setRows(n);
+            ref.resize(n, std::vector<QString>(cols));
+            break;
+        }
+        case 1: {
+            const int n = 1 + static_cast<int>(rng.bounded(6));
+            grid.setCols(n);
+            for (auto& row : ref)
+                row.resize(n);
+            break;
+        }
+        case 2:
+        case 3: {
+            const int r = static_cast<int>(rng.bounded(rows));
+            const int c = static_cast<int>(rng.bounded(cols));
+            // A tab inside a single cell is just a character of that cell.
+            const QString t = rng.bounded(4) == 0 ? QStringLiteral("x\ty") : text();
+            grid.setTextMatrix(r, c, t);
+            ref[r][c] = t;
+            break;
+        }
+        case 4: {
+            const int r = static_cast<int>(rng.bounded(rows));
+            const QString t = tabbed();
+            grid.SetRowText(r, t);
+            writeRow(ref, r, t);
+            break;
+        }
+        case 5: {
+            const int at = rng.bounded(2) ? -1 : 1 + static_cast<int>(rng.bounded(rows));
+            const QString t = tabbed();
+            grid.AddItem(t, at);
+            const int r = at < 0 ? rows : at;
+            ref.insert(ref.begin() + r, std::vector<QString>(cols));
+            writeRow(ref, r, t);
+            break;
+        }
+        case 6:
+            if (rows > 1) {
+                const int r = 1 + static_cast<int>(rng.bounded(rows - 1));
+                grid.RemoveItem(r);
+                ref.erase(ref.begin() + r);
+            }
+            break;
+        case 7:
+            if (rng.bounded(4) == 0) {
+                grid.Clear();
+                for (auto& row : ref)
+                    std::fill(row.begin(), row.end(), QString());
+            }
+            break;
+        }
+        expectGridHolds(grid, ref);
+    }
+}
+
+TEST(FlexGridCells, RowWriteSplitsOnTabs)
+{
+    struct Case {
+        const char* text;
+        QStringList cells;
+    };
+    const Case cases[] = {
+        {"1\ta\tb\tc", {"1", "a", "b", "c"}},
+        {"1\ta", {"1", "a", "", ""}},
+        {"1\ta\tb\tc\textra\tmore", {"1", "a", "b", "c"}},
+        {"", {"", "", "", ""}},
+        {"\t\t\t", {"", "", "", ""}},
+        {"\t\tx", {"", "", "x", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FlexGrid grid;
+        grid.setCols(4);
+        grid.setRows(2);
+        grid.SetRowText(1, QString::fromUtf8(c.text));
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(grid.TextMatrix(1, col), c.cells[col]) << col;
+    }
+}
+
+TEST(FlexGridCells, AddItemAppendsOrInsertsBeforeARow)
+{
+    FlexGrid grid;
+    grid.setCols(2);
+    grid.AddItem(QStringLiteral("1\tfirst"));
+    grid.AddItem(QStringLiteral("3\tthird"));
+    grid.AddItem(QStringLiteral("2\tsecond"), 2);
+    ASSERT_EQ(grid.Rows(), 4);
+    EXPECT_EQ(grid.TextMatrix(1, 1), QStringLiteral("first"));
+    EXPECT_EQ(grid.TextMatrix(2, 1), QStringLiteral("second"));
+    EXPECT_EQ(grid.TextMatrix(3, 1), QStringLiteral("third"));
+    // The heading row is not a place for a data row.
+    EXPECT_THROW(grid.AddItem(QStringLiteral("x"), 0), std::out_of_range);
+    EXPECT_THROW(grid.AddItem(QStringLiteral("x"), 5), std::out_of_range);
+}
+
+TEST(FlexGridCells, CellsOutsideTheGridAreRefused)
+{
+    FlexGrid grid;
+    grid.setRows(3);
+    grid.setCols(2);
+    EXPECT_THROW(grid.TextMatrix(3, 0), std::out_of_range);
+    EXPECT_THROW(grid.setTextMatrix(0, 2, QStringLiteral("x")), std::out_of_range);
+    EXPECT_THROW(grid.setRow(3), std::out_of_range);
+    EXPECT_THROW(grid.setCol(-1), std::out_of_range);
+    EXPECT_THROW(grid.SetRowText(5, u"x"), std::out_of_range);
+}
+
+TEST(FlexGridLayout, ColumnWidthsInTwips)
+{
+    FlexGrid grid;
+    grid.setCols(4);
+    grid.setColWidth(1, 1500);
+    EXPECT_EQ(grid.columnWidth(1), 100);
+    EXPECT_EQ(grid.ColWidth(1), 1500);
+    grid.setColWidth(2, 500);
+    EXPECT_EQ(grid.columnWidth(2), 33);   // 33.3 pixels
+    EXPECT_EQ(grid.ColWidth(2), 500);
+    // A zero width hides the column (the lists' hidden id columns).
+    grid.setColWidth(3, 0);
+    EXPECT_TRUE(grid.isColumnHidden(3));
+    EXPECT_EQ(grid.ColWidth(3), 0);
+    grid.setColWidth(3, 750);
+    EXPECT_FALSE(grid.isColumnHidden(3));
+    EXPECT_EQ(grid.columnWidth(3), 50);
+    // A width never set reads back from the pixels shown.
+    EXPECT_EQ(grid.ColWidth(0), grid.columnWidth(0) * 15);
+}
+
+TEST(FlexGridLayout, AlignmentCodes)
+{
+    struct Case {
+        int code;
+        const char* text;
+        Qt::Alignment expected;
+    };
+    const Case cases[] = {
+        {flex::AlignLeftTop, "x", Qt::AlignLeft | Qt::AlignTop},
+        {flex::AlignLeftCenter, "x", Qt::AlignLeft | Qt::AlignVCenter},
+        {flex::AlignLeftBottom, "x", Qt::AlignLeft | Qt::AlignBottom},
+        {flex::AlignCenterTop, "x", Qt::AlignHCenter | Qt::AlignTop},
+        {flex::AlignCenterCenter, "x", Qt::AlignHCenter | Qt::AlignVCenter},
+        {flex::AlignCenterBottom, "x", Qt::AlignHCenter | Qt::AlignBottom},
+        {flex::AlignRightTop, "x", Qt::AlignRight | Qt::AlignTop},
+        {flex::AlignRightCenter, "x", Qt::AlignRight | Qt::AlignVCenter},
+        {flex::AlignRightBottom, "x", Qt::AlignRight | Qt::AlignBottom},
+        {flex::AlignGeneral, "text", Qt::AlignLeft | Qt::AlignVCenter},
+        {flex::AlignGeneral, "-12.50", Qt::AlignRight | Qt::AlignVCenter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        FlexGrid grid;
+        grid.setCols(2);
+        grid.setRows(2);
+        grid.setTextMatrix(0, 1, QString::fromUtf8(c.text));
+        grid.setTextMatrix(1, 1, QString::fromUtf8(c.text));
+        grid.setColAlignment(1, c.code);
+        grid.setFixedAlignment(1, c.code);
+        const QAbstractItemModel* m = grid.model();
+        EXPECT_EQ(m->data(m->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>(), c.expected);
+        EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(), c.expected);
+    }
+}
+
+TEST(FlexGridLayout, CellAlignmentOnTheHeadingRowIsTheHeadingsAlignment)
+{
+    FlexGrid grid;
+    grid.setCols(3);
+    grid.setRows(3);
+    grid.setColAlignment(1, flex::AlignLeftCenter);
+    grid.setRow(0);
+    grid.setCol(1);
+    grid.setCellAlignment(flex::AlignCenterCenter);
+    EXPECT_EQ(grid.FixedAlignment(1), flex::AlignCenterCenter);
+    EXPECT_EQ(grid.ColAlignment(1), flex::AlignLeftCenter);
+    // On a data row it is that one cell's.
+    grid.setRow(2);
+    grid.setCellAlignment(flex::AlignRightCenter);
+    EXPECT_EQ(grid.CellAlignment(), flex::AlignRightCenter);
+    grid.setRow(1);
+    EXPECT_EQ(grid.CellAlignment(), flex::AlignLeftCenter);
+    // The cell's own alignment moves with its row.
+    grid.AddItem(QStringLiteral("new"), 1);
+    grid.setRow(3);
+    EXPECT_EQ(grid.CellAlignment(), flex::AlignRightCenter);
+    grid.RemoveItem(1);
+    grid.setRow(2);
+    EXPECT_EQ(grid.CellAlignment(), flex::AlignRightCenter);
+}
+
+TEST(FlexGridCurrent, DataRowIsSelectedWhole)
+{
+    FlexGrid grid;
+    grid.setCols(4);
+    grid.setRows(5);
+    grid.setCol(2);
+    grid.setRow(3);
+    EXPECT_EQ(grid.Row(), 3);
+    EXPECT_EQ(grid.Col(), 2);
+    EXPECT_TRUE(grid.IsRowSelected(3));
+    EXPECT_FALSE(grid.IsRowSelected(2));
+    EXPECT_EQ(grid.selectionModel()->selectedIndexes().size(), 4);
+    // The heading row as current cell selects nothing.
+    grid.setRow(0);
+    EXPECT_TRUE(grid.selectionModel()->selectedIndexes().isEmpty());
+    // The user moving the current cell moves Row and Col.
+    grid.setCurrentIndex(grid.model()->index(1, 3));
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.Col(), 3);
+    // Rows removed under the current row bring it back inside the grid.
+    grid.setRows(2);
+    EXPECT_EQ(grid.Row(), 1);
+    grid.setRows(1);
+    EXPECT_EQ(grid.Row(), 0);
+    grid.setCols(2);
+    EXPECT_EQ(grid.Col(), 1);
+}
+
+TEST(FlexGridCurrent, DoubleClickReportsTheGridRow)
+{
+    FlexGrid grid;
+    grid.resize(400, 300);
+    grid.setCols(3);
+    grid.setRows(4);
+    grid.show();
+    std::vector<int> clicked;
+    QObject::connect(&grid, &FlexGrid::DblClick, [&](int row) { clicked.push_back(row); });
+    const QPoint at = grid.visualRect(grid.model()->index(1, 1)).center();
+    QWidget* viewport = grid.viewport();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+    EXPECT_EQ(clicked, std::vector<int>{2});
+    EXPECT_EQ(grid.Row(), 2);
+}
+
+TEST(FlexGridCurrent, HiddenHighlightLooksLikeNoSelection)
+{
+    FlexGrid grid;
+    grid.setHighLight(flex::HighlightNever);
+    EXPECT_EQ(grid.palette().color(QPalette::Active, QPalette::Highlight),
+              grid.palette().color(QPalette::Active, QPalette::Base));
+    grid.setHighLight(flex::HighlightAlways);
+    EXPECT_NE(grid.palette().color(QPalette::Inactive, QPalette::Highlight),
+              grid.palette().color(QPalette::Inactive, QPalette::Base));
+    EXPECT_EQ(grid.palette().color(QPalette::Inactive, QPalette::Highlight),
+              grid.palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+} // namespace
