@@ -1,0 +1,63 @@
+#pragma once
+// The statements behind the account list and the account dialog: the list of
+// one user's accounts, the load of one account, the name rule, and the add,
+// edit and delete of an account, each write one transaction.
+#include <QString>
+#include <QStringList>
+
+namespace pellory {
+
+// What the dialog saves, as the user typed and chose it. Text is escaped on
+// its way into a statement; the balance is the number parsed from its box.
+struct AccountFields {
+    QString name;
+    QString accountType;   // act.acode, group 01
+    QString bank;          // act.acode, group 10
+    QString number;
+    QString currency;      // act.acode, group 20
+    QString openDate;      // "YYYY-MM-DD"
+    QString holder;
+    double balance = 0;
+    QString remark;
+};
+
+class AccountStore {
+public:
+    // The grid columns of the account list, after the row numbers.
+    enum ListColumn { ColID = 1, ColName = 2, ColType = 3, ColBank = 4, ColNumber = 5, ColCurrency = 6,
+                      ColDate = 7, ColHolder = 8, ColBalance = 9, ColRemark = 10 };
+
+    // The live accounts of one user whose three codes exist, with the names
+    // of their codes (deleted codes still give their names).
+    static QString ListSql(const QString& loginId);
+    // One account with the names of its codes, then the codes themselves
+    // (fields 10 to 12), for the dialog.
+    static QString LoadSql(qint64 id);
+    // The live codes of a group, for the dialog's combos.
+    static QString ComboSql(const QString& group);
+    // The name of a code, deleted or not ("" when there is none).
+    static QString CodeName(const QString& code);
+
+    // The typed balance as the number that is stored (empty or not a number: 0).
+    static double ParseBalance(const QString& typed);
+
+    // Whether the user already has an account of this name, deleted ones
+    // included; letter case does not count.
+    static bool NameTaken(const QString& typedName, const QString& loginId);
+
+    enum class AddResult { Added, NameTaken };
+    // Adds an account for loginId unless the name is taken.
+    static AddResult Add(const AccountFields& fields, const QString& loginId);
+    // Writes every field of the account back, the balance as given.
+    static void Update(qint64 id, const AccountFields& fields);
+
+    enum class DeleteResult { Deleted, UsedByDebt };
+    // Marks the account deleted and hides its live records with it ('E'),
+    // unless one of the user's live loans names it. No balance moves.
+    static DeleteResult Delete(qint64 id, const QString& loginId);
+
+    // The refusal an administrator gets for a new account.
+    static QString AdminRefusalText();
+};
+
+} // namespace pellory

@@ -1,0 +1,243 @@
+#include "ledger/FrmAccountInfo.h"
+
+#include "core/ClsMain.h"
+#include "core/Globals.h"
+#include "core/ModMain.h"
+#include "ledger/AccountStore.h"
+#include "ledger/CodeStore.h"
+#include "ledger/ModFunction.h"
+#include "platform/MessageBox.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pellory {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+template <typename W>
+W* named(W* w, const char* name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+// A combo of names and its hidden list of codes, entry for entry.
+void fillPair(QComboBox* cbo, QListWidget* lst, const QString& group)
+{
+    cbo->clear();
+    lst->clear();
+    const Recordset rs = DbConnection.Execute(AccountStore::ComboSql(group));
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        lst->addItem(ModMain::NulltoTrimStr(rs.at(r, 0)));
+        cbo->addItem(ModMain::NulltoTrimStr(rs.at(r, 1)));
+    }
+    if (cbo->count() > 0) {
+        cbo->setCurrentIndex(0);
+        lst->setCurrentRow(0);
+    }
+}
+
+// Selects the entry of a code. Two codes may share a name, so the entry is
+// found by its code; a code deleted since the account was made is no longer
+// offered, so it is added back and stays the account's.
+void selectCode(QComboBox* cbo, QListWidget* lst, const QString& code)
+{
+    for (int i = 0; i < lst->count(); ++i) {
+        if (lst->item(i)->text().compare(code, Qt::CaseInsensitive) == 0) {
+            cbo->setCurrentIndex(i);
+            return;
+        }
+    }
+    if (code.isEmpty())
+        return;
+    lst->addItem(code);
+    cbo->addItem(AccountStore::CodeName(code));
+    cbo->setCurrentIndex(cbo->count() - 1);
+}
+
+QString selectedCode(const QComboBox* cbo, const QListWidget* lst)
+{
+    const int i = cbo->currentIndex();
+    return i >= 0 && i < lst->count() ? lst->item(i)->text() : QString();
+}
+
+} // namespace
+
+FrmAccountInfo::FrmAccountInfo(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmAccountInfo"));
+    setWindowTitle(QStringLiteral("账户信息"));
+    setModal(true);
+
+    TxtAName = named(new QLineEdit(this), "TxtAName");
+    CboAccountType = named(new QComboBox(this), "CboAccountType");
+    LstAccountType = named(new QListWidget(this), "LstAccountType");
+    CboBank = named(new QComboBox(this), "CboBank");
+    LstBank = named(new QListWidget(this), "LstBank");
+    TxtAccount = named(new QLineEdit(this), "TxtAccount");
+    CboBill = named(new QComboBox(this), "CboBill");
+    LstBill = named(new QListWidget(this), "LstBill");
+    DTPsDate = named(new QDateEdit(this), "DTPsDate");
+    TxtPerson = named(new QLineEdit(this), "TxtPerson");
+    TxtMsum = named(new QLineEdit(this), "TxtMsum");
+    TxtRemark = named(new QLineEdit(this), "TxtRemark");
+    CmdOk = named(new QPushButton(QStringLiteral("确定"), this), "CmdOk");
+    CmdExit = named(new QPushButton(QStringLiteral("退出"), this), "CmdExit");
+
+    DTPsDate->setDisplayFormat(kDateFormat);
+    DTPsDate->setCalendarPopup(true);
+    MainCls().InstallAmountFilter(TxtMsum);
+    for (QWidget* box : {static_cast<QWidget*>(TxtAName), static_cast<QWidget*>(TxtAccount),
+                         static_cast<QWidget*>(DTPsDate), static_cast<QWidget*>(TxtPerson),
+                         static_cast<QWidget*>(TxtMsum), static_cast<QWidget*>(TxtRemark)})
+        ModFunction::InstallEnterMovesOn(box);
+    const std::pair<QComboBox*, QListWidget*> pairs[] = {
+        {CboAccountType, LstAccountType}, {CboBank, LstBank}, {CboBill, LstBill}};
+    for (const auto& [cbo, lst] : pairs) {
+        lst->setVisible(false);
+        // The lists offer their entries only; typing chooses nothing.
+        ModFunction::InstallEnterMovesOn(cbo, true);
+        connect(cbo, &QComboBox::currentIndexChanged, lst, [lst = lst](int i) {
+            if (i >= 0 && i < lst->count())
+                lst->setCurrentRow(i);
+        });
+    }
+    for (QLineEdit* box : {TxtAName, TxtAccount}) {
+        ModFunction::ResetRefusedColourOnChange(box);
+        connect(box, &QLineEdit::textChanged, CmdOk, [this] { CmdOk->setEnabled(true); });
+    }
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("账号名称"), TxtAName);
+    form->addRow(QStringLiteral("账号类型"), CboAccountType);
+    form->addRow(QStringLiteral("开户银行"), CboBank);
+    form->addRow(QStringLiteral("账    号"), TxtAccount);
+    form->addRow(QStringLiteral("币    种"), CboBill);
+    form->addRow(QStringLiteral("开户日期"), DTPsDate);
+    form->addRow(QStringLiteral("开户人员"), TxtPerson);
+    form->addRow(QStringLiteral("当前余额"), TxtMsum);
+    form->addRow(QStringLiteral("说    明"), TxtRemark);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(CmdOk);
+    buttons->addWidget(CmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    resize(400, 320);
+
+    connect(CmdOk, &QPushButton::clicked, this, &FrmAccountInfo::CmdOk_Click);
+    connect(CmdExit, &QPushButton::clicked, this, &FrmAccountInfo::CmdExit_Click);
+}
+
+void FrmAccountInfo::Form_Load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    if (OpMode == u"AddNew")
+        TxtPerson->setText(MainCls().PubLoginName());
+    DTPsDate->setDate(QDate::currentDate());
+    CmdOk->setEnabled(false);
+    fillPair(CboAccountType, LstAccountType, QString::fromUtf16(codegroup::AccountType));
+    fillPair(CboBank, LstBank, QString::fromUtf16(codegroup::Bank));
+    fillPair(CboBill, LstBill, QString::fromUtf16(codegroup::Currency));
+    if (!Trim(AccountID).isEmpty())
+        loadAccount();
+    MainCls().FormAnimB4(this);
+}
+
+void FrmAccountInfo::loadAccount()
+{
+    const qint64 id = std::llround(Value::leadingNumber(AccountID));
+    const Recordset rs = DbConnection.Execute(AccountStore::LoadSql(id));
+    if (rs.RecordCount() < 1)
+        return;
+    const auto text = [&rs](int field) { return ModMain::NulltoTrimStr(rs.at(0, field)); };
+    TxtAName->setText(text(1));
+    TxtAccount->setText(text(4));
+    const QDate opened = QDate::fromString(text(6), kDateFormat);
+    if (opened.isValid())
+        DTPsDate->setDate(opened);
+    TxtPerson->setText(text(7));
+    TxtMsum->setText(PlainNumber(rs.at(0, 8).toDouble()));
+    TxtRemark->setText(text(9));
+    selectCode(CboAccountType, LstAccountType, text(10));
+    selectCode(CboBank, LstBank, text(11));
+    selectCode(CboBill, LstBill, text(12));
+}
+
+void FrmAccountInfo::showEvent(QShowEvent* event)
+{
+    Form_Load();
+    QDialog::showEvent(event);
+    ModFunction::GrowInOnce(this, animated_);
+}
+
+void FrmAccountInfo::done(int result)
+{
+    AccountID.clear();
+    QDialog::done(result);
+}
+
+void FrmAccountInfo::CmdOk_Click()
+{
+    const auto refuse = [](QLineEdit* box, const QString& text) {
+        MsgBox(text, mb::Exclamation);
+        ModFunction::SetBoxColour(box, ModFunction::kRefusedColour);
+        box->setFocus();
+    };
+    if (Trim(TxtAName->text()).isEmpty()) {
+        refuse(TxtAName, QStringLiteral("账号名称不能为空!"));
+        return;
+    }
+    if (Trim(TxtAccount->text()).isEmpty()) {
+        refuse(TxtAccount, QStringLiteral("账号不能为空!"));
+        return;
+    }
+    AccountFields fields;
+    fields.name = TxtAName->text();
+    fields.accountType = selectedCode(CboAccountType, LstAccountType);
+    fields.bank = selectedCode(CboBank, LstBank);
+    fields.number = TxtAccount->text();
+    fields.currency = selectedCode(CboBill, LstBill);
+    fields.openDate = DTPsDate->date().toString(kDateFormat);
+    fields.holder = TxtPerson->text();
+    fields.balance = AccountStore::ParseBalance(TxtMsum->text());
+    fields.remark = TxtRemark->text();
+    try {
+        if (OpMode == u"AddNew") {
+            if (AccountStore::Add(fields, MainCls().PubLoginID()) == AccountStore::AddResult::NameTaken) {
+                refuse(TxtAName, QStringLiteral("账号名称已经存在，请检查!"));
+                return;
+            }
+        } else {
+            AccountStore::Update(std::llround(Value::leadingNumber(AccountID)), fields);
+        }
+    } catch (const DbError& e) {
+        MsgBox(e.description(), mb::Critical);
+        return;
+    }
+    IsSaved = true;
+    accept();
+}
+
+void FrmAccountInfo::CmdExit_Click()
+{
+    IsSaved = false;
+    reject();
+}
+
+} // namespace pellory

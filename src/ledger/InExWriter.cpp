@@ -1,0 +1,275 @@
+#include "ledger/InExWriter.h"
+
+#include "core/ClsMain.h"
+#include "core/Globals.h"
+#include "ledger/CodeStore.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace pellory {
+
+namespace {
+
+QString quoted(const QString& text)
+{
+    return u'\'' + MainCls().SingleStrConv(text) + u'\'';
+}
+
+QString idText(qint64 id)
+{
+    return QString::number(id);
+}
+
+void run(const QString& sql)
+{
+    DbConnection.ExecuteNonQuery(sql);
+}
+
+void addTo(qint32 account, double amount)
+{
+    run(QStringLiteral("update accountinfo set msum=msum+") + SqlNumber(amount) + QStringLiteral(" where id=")
+        + idText(account) + u' ');
+}
+
+void takeFrom(qint32 account, double amount)
+{
+    run(QStringLiteral("update accountinfo set msum=msum-") + SqlNumber(amount) + QStringLiteral(" where id=")
+        + idText(account) + u' ');
+}
+
+// The row as it stands in the database when the save starts.
+struct StoredRow {
+    int itemCode = 0;
+    double amount = 0;
+    qint32 account = 0;
+    qint32 partnerId = 0;   // BakID
+    qint32 target = 0;      // BakAct: non-zero on the linked expense half of a transfer
+};
+
+std::optional<StoredRow> readOwnRow(qint32 id)
+{
+    const Recordset rs = DbConnection.Execute(
+        QStringLiteral("select ClassID,OcurrAmount,CorrActCode,BakID,BakAct from tbl_inexdata where id=") + idText(id)
+        + QStringLiteral(" and (RecStatus<>'D' or RecStatus is Null) and UserID=") + quoted(MainCls().PubLoginID()));
+    if (rs.RecordCount() == 0)
+        return std::nullopt;
+    StoredRow row;
+    row.itemCode = static_cast<int>(MainCls().NulltoInt(rs.at(0, 0)));
+    row.amount = MainCls().NulltoInt(rs.at(0, 1));
+    row.account = static_cast<qint32>(rs.at(0, 2).toInt64());
+    row.partnerId = static_cast<qint32>(rs.at(0, 3).toInt64());
+    row.target = static_cast<qint32>(rs.at(0, 4).toInt64());
+    return row;
+}
+
+// The receiving half of a transfer: what it put on which account. A partner
+// deleted on its own has already taken its amount off again.
+struct Partner {
+    bool live = false;
+    double amount = 0;
+    qint32 account = 0;
+};
+
+Partner readPartner(qint32 partnerId)
+{
+    Partner p;
+    if (partnerId == 0)
+        return p;
+    const Recordset rs = DbConnection.Execute(
+        QStringLiteral("select OcurrAmount,CorrActCode,RecStatus from tbl_inexdata where id=") + idText(partnerId) + u' ');
+    if (rs.RecordCount() == 0 || MainCls().NulltoStr(rs.at(0, 2)).compare(u"D", Qt::CaseInsensitive) == 0)
+        return p;
+    p.live = true;
+    p.amount = MainCls().NulltoInt(rs.at(0, 0));
+    p.account = static_cast<qint32>(rs.at(0, 1).toInt64());
+    return p;
+}
+
+void requireAmount(const InExValues& v)
+{
+    if (!std::isfinite(v.amount) || v.amount <= 0)
+        throw std::invalid_argument("the amount of a record must be above 0");
+}
+
+void requireTransfer(const InExValues& v)
+{
+    if (TransferIncomeItem(v.itemCode) == 0)
+        throw std::invalid_argument("only a transfer item carries a transfer");
+    if (v.target == 0 || v.target == v.account)
+        throw std::invalid_argument("a transfer needs a target other than its source");
+    if (!std::isfinite(v.rate) || v.rate <= 0)
+        throw std::invalid_argument("a transfer needs a conversion factor above 0");
+}
+
+// Inserts the receiving row of a transfer and puts the converted amount on
+// the target; returns the row's id, read inside the running transaction.
+qint32 insertPartner(const InExValues& v, const QString& date, const QString& remark)
+{
+    const double converted = v.rate * v.amount;
+    const qint32 incomeId = MainCls().GetDtlID();
+    run(QStringLiteral("insert into tbl_inexdata (ID,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID,IsSum ) values (")
+        + idText(incomeId) + QStringLiteral(",'") + QString::number(TransferIncomeItem(v.itemCode)) + QStringLiteral("',")
+        + SqlNumber(converted) + QStringLiteral(",'") + idText(v.target) + QStringLiteral("',") + date + u',' + remark
+        + QStringLiteral(",'',") + quoted(MainCls().PubLoginID()) + QStringLiteral(",'N' )"));
+    addTo(v.target, converted);
+    return incomeId;
+}
+
+QString dateText(const InExValues& v)
+{
+    return quoted(v.date.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+} // namespace
+
+bool IsTransferItem(int itemCode)
+{
+    return TransferIncomeItem(itemCode) != 0;
+}
+
+int TransferIncomeItem(int expenseItem)
+{
+    switch (expenseItem) {
+    case inexitem::TransferOut: return inexitem::TransferIn;
+    case inexitem::DepositOut: return inexitem::DepositIn;
+    case inexitem::WithdrawOut: return inexitem::WithdrawIn;
+    default: return 0;
+    }
+}
+
+RecordKind RecordKindOf(const QString& inOutKind)
+{
+    return inOutKind.trimmed().compare(u"ENTRY", Qt::CaseInsensitive) == 0 ? RecordKind::Entry : RecordKind::Out;
+}
+
+std::optional<double> ParseAmount(const QString& typed)
+{
+    // Only what the amount box lets a user type: digits and one point.
+    static const QRegularExpression plain(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return 0.0;
+    if (!plain.match(text).hasMatch() || text == u".")
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+SaveResult AddInExRecord(const InExValues& v)
+{
+    requireAmount(v);
+    if (v.transfer)
+        requireTransfer(v);
+    const QString item = quoted(QString::number(v.itemCode));
+    const QString date = dateText(v);
+    const QString remark = quoted(v.remark);
+    const QString login = quoted(MainCls().PubLoginID());
+
+    Transaction t(DbConnection);
+    SaveResult result{v.transfer ? SavePath::TransferAdd : SavePath::PlainAdd};
+    if (v.transfer) {
+        // The receiving row first: the expense row names it in BakID.
+        result.partnerId = insertPartner(v, date, remark);
+        result.id = MainCls().GetDtlID();
+        run(QStringLiteral("insert into tbl_inexdata (id,bakid,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID,IsSum,BakAct) values (")
+            + idText(result.id) + u',' + idText(result.partnerId) + u',' + item + u',' + SqlNumber(v.amount)
+            + QStringLiteral(",'") + idText(v.account) + QStringLiteral("',") + date + u',' + remark
+            + QStringLiteral(",'',") + login + QStringLiteral(",'N',") + idText(v.target) + u')');
+        takeFrom(v.account, v.amount);
+    } else {
+        result.id = MainCls().GetDtlID();
+        run(QStringLiteral("insert into tbl_inexdata (ID,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID) values (")
+            + idText(result.id) + u',' + item + u',' + SqlNumber(v.amount) + QStringLiteral(",'") + idText(v.account)
+            + QStringLiteral("',") + date + u',' + remark + QStringLiteral(",'',") + login + u')');
+        if (v.kind == RecordKind::Out)
+            takeFrom(v.account, v.amount);
+        else
+            addTo(v.account, v.amount);
+    }
+    t.commit();
+    return result;
+}
+
+SaveResult EditInExRecord(qint32 id, const InExValues& v)
+{
+    requireAmount(v);
+    const QString date = dateText(v);
+    const QString remark = quoted(v.remark);
+
+    Transaction t(DbConnection);
+    const std::optional<StoredRow> old = readOwnRow(id);
+    if (!old)
+        throw RecordMissing();
+    const bool transferItem = IsTransferItem(old->itemCode);
+    if (transferItem && v.transfer)
+        requireTransfer(v);
+
+    run(QStringLiteral("update tbl_inexdata set classid=") + quoted(QString::number(v.itemCode))
+        + QStringLiteral(",ocurramount=") + SqlNumber(v.amount) + QStringLiteral(",corractcode='") + idText(v.account)
+        + QStringLiteral("',ocurrdate=") + date + QStringLiteral(",abstract=") + remark + QStringLiteral(" where id=")
+        + idText(id));
+
+    SaveResult result{SavePath::PlainEdit, id};
+    if (!transferItem) {
+        // The old amount goes back to the old account before the new one moves.
+        if (v.kind == RecordKind::Out) {
+            addTo(old->account, old->amount);
+            takeFrom(v.account, v.amount);
+        } else {
+            takeFrom(old->account, old->amount);
+            addTo(v.account, v.amount);
+        }
+        t.commit();
+        return result;
+    }
+
+    const bool linked = old->target != 0;
+    const Partner partner = linked ? readPartner(old->partnerId) : Partner{};
+    if (linked && !v.transfer) {
+        result.path = SavePath::Unlink;
+        run(QStringLiteral("Update Tbl_inExData Set isSum='',BakAct=0,BakID=0 where id=") + idText(id));
+        if (partner.live) {
+            run(QStringLiteral("Update Tbl_inExData Set RecStatus='D' Where ID= ") + idText(old->partnerId));
+            // What the partner holds is what it put on its account, whatever
+            // the rates say today.
+            takeFrom(partner.account, partner.amount);
+        }
+    } else if (linked && partner.live) {
+        const bool sameTarget = v.target == old->target;
+        const bool sameSource = v.account == old->account;
+        result.path = sameTarget ? (sameSource ? SavePath::SameTargetSameSource : SavePath::SameTargetNewSource)
+                                 : (sameSource ? SavePath::NewTargetSameSource : SavePath::NewTargetNewSource);
+        result.partnerId = old->partnerId;
+        const double converted = v.rate * v.amount;
+        // A partner moved to a new target shows there, even if its old
+        // account was deleted and had hidden it.
+        run(QStringLiteral("update tbl_inexdata set ocurramount=") + SqlNumber(converted) + QStringLiteral(",corractcode='")
+            + idText(v.target) + QStringLiteral("',ocurrdate=") + date + QStringLiteral(",abstract=") + remark
+            + (sameTarget ? QString() : QStringLiteral(",RecStatus=''")) + QStringLiteral(" where id=")
+            + idText(old->partnerId));
+        if (!sameTarget)
+            run(QStringLiteral("update tbl_inexdata set BakAct=") + idText(v.target) + QStringLiteral(" where id=")
+                + idText(id));
+        takeFrom(partner.account, partner.amount);
+        addTo(v.target, converted);
+    } else if (v.transfer) {
+        // No partner, or one deleted on its own (which already took its
+        // amount off): the row gets a new receiving half.
+        result.path = SavePath::NewlyLinked;
+        result.partnerId = insertPartner(v, date, remark);
+        run(QStringLiteral("update tbl_inexdata set BakAct=") + idText(v.target) + QStringLiteral(",IsSum='N',BakID=")
+            + idText(result.partnerId) + QStringLiteral(" where id=") + idText(id));
+    } else {
+        result.path = SavePath::NeverLinked;
+    }
+    addTo(old->account, old->amount);
+    takeFrom(v.account, v.amount);
+    t.commit();
+    return result;
+}
+
+} // namespace pellory

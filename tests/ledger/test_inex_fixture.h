@@ -1,0 +1,82 @@
+#pragma once
+// A small ledger for the record tests: four accounts of the signed-in user
+// with 1000 each (the third in a currency priced 8, so a transfer from it into
+// the yuan accounts has the factor 8) and one account of another user.
+#include "core/ClsMain.h"
+#include "support/TestEnv.h"
+
+#include <cmath>
+#include <map>
+
+namespace pellory::test {
+
+inline constexpr const char* kInExUser = "ADMIN";
+
+// Account ids of the fixture.
+enum : qint32 { kCash = 1, kBank = 2, kGold = 3, kFarm = 4, kForeign = 5 };
+
+using Deltas = std::map<int, double>;
+
+class InExTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        MainCls().PubLoginID(QString::fromLatin1(kInExUser));
+        env->exec("insert into act (acode,aname,SYS,UserID) values ('2007','金币','1','ADMIN')");
+        env->exec("insert into BillRate (Acode,PName,PPrice,SYS,RecStatus) values ('2007','金币',8,'1','')");
+        env->exec("insert into AccountInfo (ID,AName,AccountType,Bank,Bill,Msum,UserID) values "
+                  "(1,'现金','0100','1000','2001',1000,'ADMIN'),"
+                  "(2,'工行','0101','1001','2001',1000,'ADMIN'),"
+                  "(3,'金币户','0101','1003','2007',1000,'ADMIN'),"
+                  "(4,'农行','0101','1002','2001',1000,'ADMIN'),"
+                  "(5,'别人的','0101','1002','2001',1000,'BOB')");
+    }
+
+    std::map<int, double> balances()
+    {
+        std::map<int, double> m;
+        const Recordset rs = db().Execute("select ID,Msum from AccountInfo");
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            m[static_cast<int>(rs.at(r, 0).toInt64())] = rs.at(r, 1).toDouble();
+        return m;
+    }
+
+    // Balance changes since `before`, to the cent, only the accounts that moved.
+    Deltas deltasSince(const std::map<int, double>& before)
+    {
+        Deltas d;
+        for (const auto& [id, sum] : balances()) {
+            const double change = sum - before.at(id);
+            if (std::abs(change) > 0.004)
+                d[id] = std::round(change * 100) / 100;
+        }
+        return d;
+    }
+
+    QString field(qint32 id, const char* column)
+    {
+        return env->scalar(QStringLiteral("select %1 from Tbl_InExData where ID=%2").arg(QLatin1String(column)).arg(id));
+    }
+
+    // Everything a save could touch, as one text.
+    QString snapshot()
+    {
+        return env->scalar("select group_concat(x, '|') from ("
+                           " select ID||','||ClassID||','||OcurrAmount||','||CorrActCode||','||OcurrDate||','||"
+                           " coalesce(Abstract,'')||','||coalesce(RecStatus,'')||','||IsSum||','||BakID||','||BakAct as x"
+                           " from Tbl_InExData union all select 'A'||ID||'='||Msum from AccountInfo)");
+    }
+
+    // A row written straight into the table, with no balance move of its own.
+    qint32 seedRow(const char* item, double amount, qint32 account)
+    {
+        const qint32 id = MainCls().GetDtlID();
+        env->exec(QStringLiteral("insert into Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,RecStatus,UserID)"
+                                 " values (%1,'%2',%3,%4,'2024-01-01','','','ADMIN')")
+                      .arg(id).arg(QLatin1String(item)).arg(amount).arg(account));
+        return id;
+    }
+};
+
+} // namespace pellory::test
