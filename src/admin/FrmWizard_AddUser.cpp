@@ -1,0 +1,192 @@
+#include "admin/FrmWizard_AddUser.h"
+
+#include "core/ClsMain.h"
+#include "core/FormHelpers.h"
+#include "core/Globals.h"
+#include "core/MDIMain.h"
+#include "core/ModMain.h"
+#include "platform/MessageBox.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pellory {
+
+namespace {
+
+QLabel* stepLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    return label;
+}
+
+QLineEdit* box(QWidget* parent, const char* name, int maxLength)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(maxLength);
+    // A refused box keeps its colour only until the user changes it.
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setPalette(QPalette()); });
+    return edit;
+}
+
+QPushButton* flatButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFlat(true);
+    return button;
+}
+
+} // namespace
+
+QColor FrmWizard_AddUser::RefusedColour()
+{
+    return QColor(255, 192, 255);
+}
+
+FrmWizard_AddUser::FrmWizard_AddUser(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrmWizard_AddUser"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("增加新用户向导"));
+
+    FraA = new QGroupBox(QStringLiteral("增加新用户"), this);
+    FraA->setObjectName(QStringLiteral("FraA"));
+    LblA = stepLabel(FraA, "LblA", QStringLiteral("1.请输入您想创建的用户帐号，如ABC"));
+    TxtUserID = box(FraA, "TxtUserID", 8);
+    ClsMainBase::InstallAlphabetFilter(TxtUserID);
+    LblB = stepLabel(FraA, "LblB", QStringLiteral("2.请输入该用户的名称，如张三"));
+    TxtUserName = box(FraA, "TxtUserName", 20);
+    Label1 = stepLabel(FraA, "Label1", QStringLiteral("3.请选择该用户所属的组别"));
+    CboItem = new QComboBox(FraA);
+    CboItem->setObjectName(QStringLiteral("CboItem"));
+    LstItem = new QListWidget(FraA);
+    LstItem->setObjectName(QStringLiteral("LstItem"));
+    LstItem->hide();
+    Label2 = stepLabel(FraA, "Label2", QStringLiteral("4.请输入该用户密码，在下面两个框内填相同的密码"));
+    TxtPWD = box(FraA, "TxtPWD", 8);
+    SetPasswordChar(TxtPWD, u'*');
+    TxtPWD2 = box(FraA, "TxtPWD2", 8);
+    SetPasswordChar(TxtPWD2, u'*');
+    CmdOk = flatButton(this, "CmdOk", QStringLiteral("确定  "));
+    CmdExit = flatButton(this, "CmdExit", QStringLiteral("退出  "));
+    connect(CmdOk, &QPushButton::clicked, this, &FrmWizard_AddUser::CmdOk_Click);
+    connect(CmdExit, &QPushButton::clicked, this, [this] { placedWidget(this)->close(); });
+
+    auto* steps = new QVBoxLayout(FraA);
+    steps->addWidget(LblA);
+    steps->addWidget(TxtUserID);
+    steps->addWidget(LblB);
+    steps->addWidget(TxtUserName);
+    steps->addWidget(Label1);
+    steps->addWidget(CboItem);
+    steps->addWidget(Label2);
+    steps->addWidget(TxtPWD);
+    steps->addWidget(TxtPWD2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CmdOk);
+    buttons->addWidget(CmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(FraA);
+    layout->addLayout(buttons);
+    setTabOrder(TxtUserID, TxtUserName);
+    setTabOrder(TxtUserName, CboItem);
+    setTabOrder(CboItem, TxtPWD);
+    setTabOrder(TxtPWD, TxtPWD2);
+    setTabOrder(TxtPWD2, CmdOk);
+    setTabOrder(CmdOk, CmdExit);
+    resize(400, 380);
+
+    LoadGroups();
+}
+
+void FrmWizard_AddUser::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!centred_) {
+        centred_ = true;
+        if (MDIMain* main = MDIMain::loaded())
+            ClsMainBase::CenterForm(main, this);
+    }
+}
+
+void FrmWizard_AddUser::LoadGroups()
+{
+    const Recordset rs = DbConnection.Execute(QStringLiteral(
+        "Select GroupID,GroupName from IGroup Where (RecStatus<>'D' or RecStatus is Null) order by groupid"));
+    LstItem->clear();
+    CboItem->clear();
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        QCoreApplication::processEvents();
+        LstItem->addItem(ClsMainBase::NulltoStr(rs.at(row, 0)));
+        CboItem->addItem(ClsMainBase::NulltoStr(rs.at(row, 1)));
+    }
+    if (rs.RecordCount() > 0) {
+        LstItem->setCurrentRow(0);
+        CboItem->setCurrentIndex(0);
+    }
+}
+
+void FrmWizard_AddUser::refuse(QLineEdit* box, const QString& text)
+{
+    MsgBox(text, mb::Exclamation);
+    box->setFocus();
+    box->selectAll();
+    QPalette colours = box->palette();
+    colours.setColor(QPalette::Base, RefusedColour());
+    box->setPalette(colours);
+}
+
+void FrmWizard_AddUser::CmdOk_Click()
+{
+    // An id is the user's login: without one the user could never sign in.
+    if (Trim(TxtUserID->text()).isEmpty())
+        return refuse(TxtUserID, QStringLiteral("请输入用户帐号！"));
+    if (Trim(TxtUserName->text()).isEmpty())
+        return refuse(TxtUserName, QStringLiteral("请输入用户名称！"));
+    if (Trim(TxtPWD->text()).isEmpty())
+        return refuse(TxtPWD, QStringLiteral("请输入用户密码！"));
+    const QString id = ClsMainBase::SingleStrConv(TxtUserID->text());
+    const QString name = ClsMainBase::SingleStrConv(TxtUserName->text());
+    const int groupRow = CboItem->currentIndex();
+    if (Trim(TxtPWD2->text()).isEmpty())
+        return refuse(TxtPWD2, QStringLiteral("请再次输入用户密码！"));
+    if (Trim(TxtPWD2->text()) != Trim(TxtPWD->text()))
+        return refuse(TxtPWD2, QStringLiteral("两次输入的用户密码不一致！"));
+    // A user without a live group would belong to nobody's rights.
+    if (groupRow < 0 || groupRow >= LstItem->count()) {
+        MsgBox(QStringLiteral("没有可选的用户组别，请先增加用户组别！"), mb::Exclamation);
+        CboItem->setFocus();
+        return;
+    }
+    const QString group = ClsMainBase::SingleStrConv(LstItem->item(groupRow)->text());
+    try {
+        if (MainCls().DataExist(QStringLiteral("IUSER"), QStringLiteral("USERID"), id, QString()))
+            return refuse(TxtUserID, QStringLiteral("已经有该用户代号，请更换！"));
+        const QString password = ClsMainBase::SingleStrConv(ModMain::EncodePassword(TxtPWD->text()));
+        Transaction tx(DbConnection);
+        DbConnection.ExecuteNonQuery(QStringLiteral("insert into iuser (userid,username,psword,groupid) values ('")
+                                     + id + QStringLiteral("','") + name + QStringLiteral("','") + password
+                                     + QStringLiteral("','") + group + QStringLiteral("')"));
+        tx.commit();
+    } catch (const DbError& e) {
+        MsgBox(e.description(), mb::Exclamation);
+        return;
+    }
+    MsgBox(QStringLiteral("成功增加用户信息!"), mb::Information);
+    placedWidget(this)->close();
+}
+
+} // namespace pellory
