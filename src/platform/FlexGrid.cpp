@@ -1,5 +1,7 @@
 #include "platform/FlexGrid.h"
 
+#include "platform/Twips.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -444,7 +446,7 @@ int FlexGrid::ColWidth(int col) const
         throw std::out_of_range("grid column out of range");
     if (col < static_cast<int>(twips_.size()) && twips_[col] >= 0)
         return twips_[col];
-    return columnWidth(col) * flex::TwipsPerPixel;
+    return twips::fromPixels(columnWidth(col));
 }
 
 void FlexGrid::setColWidth(int col, int twips)
@@ -459,14 +461,14 @@ void FlexGrid::setColWidth(int col, int twips)
 
 void FlexGrid::applyColWidth(int col)
 {
-    const int twips = twips_[col];
-    if (twips == 0) {
+    const int width = twips_[col];
+    if (width == 0) {
         setColumnHidden(col, true);
         return;
     }
     setColumnHidden(col, false);
-    const int px = twips < 0 ? horizontalHeader()->defaultSectionSize()
-                             : static_cast<int>(std::lround(static_cast<double>(twips) / flex::TwipsPerPixel));
+    const int px = width < 0 ? horizontalHeader()->defaultSectionSize()
+                             : twips::toPixels(width);
     setColumnWidth(col, px);
 }
 

@@ -37,8 +37,6 @@ inline constexpr int AlignGeneral = 9;   // text left, numbers right
 inline constexpr int HighlightNever = 0;
 inline constexpr int HighlightAlways = 1;
 inline constexpr int HighlightWithFocus = 2;
-// Twips per pixel at 96 dpi.
-inline constexpr int TwipsPerPixel = 15;
 } // namespace flex
 
 // The string table behind a FlexGrid; it speaks grid coordinates.
