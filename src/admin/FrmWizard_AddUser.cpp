@@ -24,8 +24,7 @@ namespace {
 
 QLabel* stepLabel(QWidget* parent, const char* name, const QString& text)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
+    QLabel* label = NewLabel(parent, name, text);
     label->setWordWrap(true);
     return label;
 }

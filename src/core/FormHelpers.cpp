@@ -94,6 +94,13 @@ bool LinkLook::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
 QString AppImage(const QString& name)
 {
     return ModMain::FileIn(ModMain::FileIn(paths::appDir(), QStringLiteral("IMG")), name);

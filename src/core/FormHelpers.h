@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QUrl;
+class QWidget;
 
 namespace pellory {
 
@@ -31,6 +32,9 @@ private:
     QLabel* label_;
     bool pressed_ = false;
 };
+
+// A label with the object name by which tests and styles find it.
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text = QString());
 
 // A picture shipped in the IMG folder beside the program.
 QString AppImage(const QString& name);

@@ -1,5 +1,7 @@
 #include "core/FrmHelp.h"
 
+#include "core/FormHelpers.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -9,8 +11,7 @@ namespace {
 
 QLabel* stepLabel(QWidget* parent, const char* name, const QString& text)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
+    QLabel* label = NewLabel(parent, name, text);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -28,8 +29,7 @@ FrmHelp::FrmHelp(QWidget* parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("FrmHelp"));
     setWindowTitle(QStringLiteral("帮助"));
 
-    LblTitle = new QLabel(QStringLiteral("使 用 步 骤"), this);
-    LblTitle->setObjectName(QStringLiteral("LblTitle"));
+    LblTitle = NewLabel(this, "LblTitle", QStringLiteral("使 用 步 骤"));
     QFont titleFont = LblTitle->font();
     // 隶书 is a Windows font; the look falls back to a Kai face, then to the
     // desktop's Chinese font.

@@ -55,7 +55,6 @@ QHash<QString, MDIMain::Opener>& registeredOpeners()
 }
 
 const QColor kClientColour(0, 0, 128);
-const QString kAdminGroup = QStringLiteral("0001");
 
 // Status bar panel widths in twips, panels 1 to 6.
 constexpr int kPanelTwips[6] = {1600, 8000, 1000, 1000, 500, 500};
@@ -342,6 +341,8 @@ void MDIMain::Form_Load()
     marquee_ = QString(kMarqueeLead, u' ') + QStringLiteral("欢迎使用Pellory，")
         + QStringLiteral("如有问题或建议，请发电子邮件至") + FrmHelp::SupportMail() + u' ';
     Panel(2)->setText(marquee_);
+    // The picture the program ships, until a user's own replaces it.
+    SetBackgroundPicture(AppImage(QStringLiteral("back.jpg")));
     Panel(1)->setText(MainCls().PubLoginID().isEmpty() ? QStringLiteral("您尚未登录")
                                                        : QStringLiteral("欢迎您，") + MainCls().PubLoginName());
 }

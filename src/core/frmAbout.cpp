@@ -19,17 +19,6 @@
 
 namespace pellory {
 
-namespace {
-
-QLabel* label(QWidget* parent, const char* name, const QString& text = QString())
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-} // namespace
-
 QString frmAbout::MailLink()
 {
     return QStringLiteral("mailto:") + FrmHelp::SupportMail() + QStringLiteral("?Subject=About Ledvorn");
@@ -40,21 +29,21 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    Gif89a = label(this, "Gif89a");
+    Gif89a = NewLabel(this, "Gif89a");
     Gif89a->setFixedSize(64, 64);
     Gif89a->setAlignment(Qt::AlignCenter);
-    picIcon = label(this, "picIcon");
+    picIcon = NewLabel(this, "picIcon");
     picIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-    LblTitle = label(this, "LblTitle");
+    LblTitle = NewLabel(this, "LblTitle");
     QFont titleFont = LblTitle->font();
     titleFont.setPointSize(titleFont.pointSize() + 6);
     titleFont.setBold(true);
     LblTitle->setFont(titleFont);
-    lblVersion = label(this, "lblVersion");
-    Label1 = label(this, "Label1", QStringLiteral("[20051025]"));
-    lblDescription = label(this, "lblDescription", QStringLiteral("Pellory是用于专门管理个人账务的程序！"));
+    lblVersion = NewLabel(this, "lblVersion");
+    Label1 = NewLabel(this, "Label1", QStringLiteral("[20051025]"));
+    lblDescription = NewLabel(this, "lblDescription", QStringLiteral("Pellory是用于专门管理个人账务的程序！"));
     lblDescription->setWordWrap(true);
-    lblMail = label(this, "lblMail", FrmHelp::SupportMail());
+    lblMail = NewLabel(this, "lblMail", FrmHelp::SupportMail());
     QPalette mailColours = lblMail->palette();
     mailColours.setColor(QPalette::WindowText, QColor(0, 0, 255));
     lblMail->setPalette(mailColours);
