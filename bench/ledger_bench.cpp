@@ -6,7 +6,7 @@
 #include "core/Schema.h"
 #include "ledger/InExWriter.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -108,7 +108,11 @@ BENCHMARK(BM_SaveTransfer)->Unit(benchmark::kMillisecond)->Repetitions(9)->Repor
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The month windows are measured as windows: they need a widget
+    // application, headless unless a display is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -272,4 +272,28 @@ SaveResult EditInExRecord(qint32 id, const InExValues& v)
     return result;
 }
 
+DeleteResult DeleteInExRecord(qint32 id, RecordKind kind)
+{
+    Transaction t(DbConnection);
+    const std::optional<StoredRow> row = readOwnRow(id);
+    if (!row)
+        throw RecordMissing();
+    DeleteResult result;
+    if (row->target != 0) {
+        const Partner partner = readPartner(row->partnerId);
+        if (partner.live) {
+            result.partnerId = row->partnerId;
+            run(QStringLiteral("Update Tbl_inExData Set RecStatus='D' Where ID= ") + idText(row->partnerId));
+            takeFrom(partner.account, partner.amount);
+        }
+    }
+    if (kind == RecordKind::Out)
+        addTo(row->account, row->amount);
+    else
+        takeFrom(row->account, row->amount);
+    run(QStringLiteral("Update tbl_inExdata Set RecStatus='D' where id=") + idText(id) + u' ');
+    t.commit();
+    return result;
+}
+
 } // namespace pellory

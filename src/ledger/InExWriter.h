@@ -1,12 +1,13 @@
 #pragma once
-// The statements behind the record window: adding and editing one income or
-// expense row, and the two rows of a transfer between two accounts, each with
-// the relative balance moves that keep AccountInfo.Msum in step with the rows.
+// The statements behind the record window and the record list: adding,
+// editing and deleting one income or expense row, and the two rows of a
+// transfer between two accounts, each with the relative balance moves that
+// keep AccountInfo.Msum in step with the rows.
 //
-// Every save is one transaction on the shared connection: a statement that
-// fails leaves nothing of the save behind (no row without its balance move, no
-// half of a transfer) and its DbError reaches the caller. The old state of an
-// edited row is read inside that transaction, so a row that was deleted or
+// Every save and every delete is one transaction on the shared connection: a
+// statement that fails leaves nothing of it behind (no row without its balance
+// move, no half of a transfer) and its DbError reaches the caller. The old
+// state of a row is read inside that transaction, so a row that was deleted or
 // changed since the window showed it is never "given back" with stale values.
 #include <QDate>
 #include <QString>
@@ -89,5 +90,18 @@ SaveResult AddInExRecord(const InExValues& v);
 // new ones; for a transfer item also its receiving row. Throws RecordMissing
 // when id is not a live row of the signed-in user.
 SaveResult EditInExRecord(qint32 id, const InExValues& v);
+
+// What a delete did.
+struct DeleteResult {
+    qint32 partnerId = 0;    // the receiving row deleted with it, 0 when none
+};
+
+// Marks the row id deleted and undoes its balance move with the amount the
+// row holds: an expense goes back to its account, an income comes off it.
+// The linked expense half of a transfer takes its receiving half with it and
+// takes off the target what that half put there; a receiving half deleted on
+// its own already took its amount off, so nothing more comes off the target.
+// Throws RecordMissing when id is not a live row of the signed-in user.
+DeleteResult DeleteInExRecord(qint32 id, RecordKind kind);
 
 } // namespace pellory

@@ -1,0 +1,405 @@
+#include "ledger/FrmInOutTotals.h"
+
+#include "core/ClsMain.h"
+#include "core/Globals.h"
+#include "ledger/CodeStore.h"
+#include "ledger/FrmDetail.h"
+#include "ledger/LedgerMenus.h"
+#include "platform/Application.h"
+#include "platform/FlexGrid.h"
+#include "platform/Twips.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QListWidget>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace pellory {
+
+namespace {
+
+// What the income and the expense window differ in.
+struct Twin {
+    const char* objectName;
+    const char* caption;
+    const char* monthLabel;
+    const char16_t* group;
+    const char* loadCodeHead;      // heading of the hidden code column as the window opens
+    const char* refreshCodeHead;   // and after each refresh
+    const char* itemHead;
+    const char* amountHead;
+    const char* chartTitle;
+    const char* kindText;          // handed to the record list
+    // Items a cash account (type 0100) does not list, and items every other
+    // account does not list: cash is not transferred or withdrawn into
+    // itself, and only a cash account receives withdrawn cash.
+    const char* cashExcluded;
+    const char* otherExcluded;
+    const char* gridTip;
+    const char* accountTip;
+    const char* monthTip;
+    const char* chartTip;
+};
+
+constexpr Twin kEntryTwin{
+    "FrmEntry", "账户收入信息", "收入年月", codegroup::Income, "  ", "Acode", "收入项目", "收入金额",
+    "资金收入分布图", "ENTRY", "", "'8009'", "请双击发生资金收入的项目所在的行 ", "请选择发生资金收入的账户",
+    "请选择发生资金收入的年月", nullptr,
+};
+
+constexpr Twin kOutTwin{
+    "FrmOUT", "账户支出信息", "支出年月", codegroup::Expense, "", "", "支出项目", "支出金额", "资金支出分布图", "OUT",
+    "'9013','9015'", "", "显示支出项目及对应的金额！", "选择发生资金支出的账户名称！", "选择发生资金支出的年月！",
+    "以图表形式显示账户支出的各个项目的比例！",
+};
+
+const Twin& twinOf(RecordKind kind)
+{
+    return kind == RecordKind::Entry ? kEntryTwin : kOutTwin;
+}
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// The account type of cash accounts.
+constexpr const char16_t* kCashType = u"0100";
+
+// The size the window opens with, in twips.
+constexpr int kWidthTwips = 13200;
+constexpr int kHeightTwips = 7500;
+
+// Colours of the slices in item order, told apart at a glance.
+const QColor kSliceColours[] = {
+    QColor(0x4e, 0x79, 0xa7), QColor(0xf2, 0x8e, 0x2b), QColor(0xe1, 0x57, 0x59), QColor(0x76, 0xb7, 0xb2),
+    QColor(0x59, 0xa1, 0x4f), QColor(0xed, 0xc9, 0x48), QColor(0xb0, 0x7a, 0xa1), QColor(0xff, 0x9d, 0xa7),
+    QColor(0x9c, 0x75, 0x5f), QColor(0xba, 0xb0, 0xac), QColor(0x2f, 0x4b, 0x7c), QColor(0x8c, 0xd1, 0x7d),
+    QColor(0xd3, 0x72, 0x95), QColor(0x49, 0x98, 0x94), QColor(0xff, 0xbe, 0x7d),
+};
+
+QString loginText()
+{
+    return MainCls().SingleStrConv(MainCls().PubLoginID());
+}
+
+QString liveItemsSql(const QString& group)
+{
+    return QStringLiteral("SELECT acode,aname FROM act where left(acode,2)='") + group
+        + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null)");
+}
+
+} // namespace
+
+FrmInOutTotals::FrmInOutTotals(RecordKind kind, QWidget* parent) : QWidget(parent), kind_(kind)
+{
+    const Twin& t = twinOf(kind);
+    setObjectName(QLatin1String(t.objectName));
+    setWindowTitle(text(t.caption));
+
+    LblAccount = ledger::Named(new QLabel(QStringLiteral("账户名称"), this), "LblAccount");
+    CboActName = ledger::Named(new QComboBox(this), "CboActName", t.accountTip);
+    CboActName->setMinimumContentsLength(10);
+    LblAccount->setBuddy(CboActName);
+    LstActName = ledger::Named(new QListWidget(this), "LstActName");
+    LstActName->hide();
+    LblMonth = ledger::Named(new QLabel(text(t.monthLabel), this), "LblMonth");
+    DTPicker = ledger::Named(new QDateEdit(this), "DTPicker", t.monthTip);
+    DTPicker->setDisplayFormat(QStringLiteral("yyyy-MM"));
+    DTPicker->setCalendarPopup(true);
+    LblMonth->setBuddy(DTPicker);
+    CmdOk = ledger::Named(new QPushButton(QStringLiteral("刷新(&R)"), this), "CmdOk");
+    CmdExit = ledger::Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
+    // Enter on a focused button presses it, as in a dialog.
+    CmdOk->setAutoDefault(true);
+    CmdExit->setAutoDefault(true);
+
+    GrdData = ledger::Named(new FlexGrid(this), "GrdData", t.gridTip);
+    GrdData->installEventFilter(this);
+    // As wide as its shown columns (row numbers, names, amounts) and a
+    // scroll bar; the chart takes the rest of the width.
+    GrdData->setFixedWidth(twips::toPixels(500 + 3000 + 1500) + 2 * GrdData->frameWidth()
+                           + GrdData->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, GrdData) + 2);
+    // Rows as high as the text needs: the items of a group fit without scrolling.
+    GrdData->verticalHeader()->setDefaultSectionSize(GrdData->fontMetrics().height() + 8);
+
+    auto* chart = new QChart;
+    chart->setTitle(text(t.chartTitle));
+    QFont titleFont = chart->titleFont();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    chart->setTitleFont(titleFont);
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setShowToolTips(true);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    MSChart = ledger::Named(new QChartView(chart, this), "MSChart", t.chartTip);
+    MSChart->setRenderHint(QPainter::Antialiasing);
+    MSChart->setFocusPolicy(Qt::NoFocus);
+
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(LblAccount);
+    filters->addWidget(CboActName, 1);
+    filters->addSpacing(12);
+    filters->addWidget(LblMonth);
+    filters->addWidget(DTPicker);
+    filters->addStretch(1);
+    filters->addWidget(CmdOk);
+    filters->addWidget(CmdExit);
+    auto* body = new QHBoxLayout;
+    body->addWidget(GrdData);
+    body->addWidget(MSChart, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addLayout(body, 1);
+    setTabOrder(CboActName, DTPicker);
+    setTabOrder(DTPicker, CmdOk);
+    setTabOrder(CmdOk, GrdData);
+    setTabOrder(GrdData, CmdExit);
+
+    const auto refresh = [this] { guarded([this] { CmdOk_Click(); }); };
+    connect(CboActName, &QComboBox::currentIndexChanged, this, refresh);
+    connect(DTPicker, &QDateEdit::dateChanged, this, refresh);
+    connect(CmdOk, &QPushButton::clicked, this, refresh);
+    connect(CmdExit, &QPushButton::clicked, this, &FrmInOutTotals::CmdExit_Click);
+    connect(GrdData, &FlexGrid::DblClick, this, [this](int) { guarded([this] { GrdData_DblClick(); }); });
+}
+
+void FrmInOutTotals::Form_Load()
+{
+    ledger::FillKeyedLists(*CboActName, *LstActName,
+                           QStringLiteral("select ID,AName from accountinfo where (RecStatus<>'D' or RecStatus is Null)"
+                                          " and UserID='")
+                               + loginText() + u'\'');
+    {
+        const QSignalBlocker quiet(DTPicker);
+        DTPicker->setDate(QDate::currentDate());
+    }
+    ledger::PlaceWindow(this, kWidthTwips, kHeightTwips);
+    // Until an account is chosen the grid lists every item of the group.
+    GrdData->setRows(1);
+    MainCls().SetFillGridRec(*GrdData, DbConnection.Execute(liveItemsSql(QString::fromUtf16(twinOf(kind_).group))));
+    setHeads(true);
+    CmdOk_Click();
+}
+
+void FrmInOutTotals::setHeads(bool atLoad)
+{
+    const Twin& t = twinOf(kind_);
+    MainCls().SetGridHead(*GrdData, {text(atLoad ? t.loadCodeHead : t.refreshCodeHead), text(t.itemHead),
+                                     text(t.amountHead)});
+    MainCls().SetGridColWidth(*GrdData, {0, 3000, 1500});
+    GrdData->setColAlignment(ColAmount, flex::AlignRightCenter);
+}
+
+QString FrmInOutTotals::selectedAccountId() const
+{
+    return ledger::SelectedKey(*CboActName, *LstActName);
+}
+
+void FrmInOutTotals::CmdOk_Click()
+{
+    // A refresh that lets window messages run must not start itself again.
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    struct Done {
+        FrmInOutTotals* w;
+        ~Done()
+        {
+            w->GrdData->setRedraw(true);
+            w->refreshing_ = false;
+        }
+    } done{this};
+
+    if (CboActName->count() == 0) {
+        MSChart->hide();
+        return;
+    }
+    MSChart->show();
+    if (Trim(CboActName->currentText()).isEmpty())
+        return;
+    GrdData->setRows(1);
+    GrdData->setRedraw(false);
+    FillItemTotals(DTPicker->date().toString(QStringLiteral("yyyy-MM")), selectedAccountId());
+}
+
+QString FrmInOutTotals::itemSql(const QString& accountType) const
+{
+    const Twin& t = twinOf(kind_);
+    const char* excluded = accountType.compare(QStringView(kCashType), Qt::CaseInsensitive) == 0 ? t.cashExcluded
+                                                                                                 : t.otherExcluded;
+    QString sql = liveItemsSql(QString::fromUtf16(t.group));
+    if (*excluded)
+        sql += QStringLiteral(" and Acode not in(") + QLatin1String(excluded) + u')';
+    return sql;
+}
+
+void FrmInOutTotals::FillItemTotals(const QString& month, const QString& accountId)
+{
+    if (month.isEmpty() || accountId.isEmpty()) {
+        MSChart->hide();
+        return;
+    }
+    // The id goes into the statements as the number it is.
+    const QString account = QString::number(static_cast<qint64>(Value::leadingNumber(accountId)));
+    const QString login = loginText();
+    const QString accountType =
+        MainCls()
+            .GetFieldValue(QStringLiteral("Select AccountType From AccountInfo Where UserID='") + login
+                           + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null) and ID=") + account)
+            .toString();
+    Recordset items = DbConnection.Execute(itemSql(accountType));
+    // No item at all: the grid keeps its headings, the chart its last picture.
+    if (items.RecordCount() == 0)
+        return;
+    GrdData->setRows(1);
+    MainCls().SetFillGridRec(*GrdData, items);
+    setHeads(false);
+
+    const QString totalSql = QStringLiteral("Select Acode,ActID,SDate,Amount from InExtData where UserID='") + login
+        + QStringLiteral("' and acode='");
+    const QString monthAndAccount = QStringLiteral("' and sdate='") + MainCls().SingleStrConv(month)
+        + QStringLiteral("' and actid=") + account;
+    double total = 0;
+    ledger::MessagePump pump;
+    for (int row = 1; row < GrdData->Rows(); ++row) {
+        pump.run();
+        const QString code = Trim(GrdData->TextMatrix(row, ColCode));
+        const Recordset rs =
+            DbConnection.Execute(totalSql + MainCls().SingleStrConv(code) + monthAndAccount);
+        // One row per item, month and account; anything else counts as none.
+        if (rs.RecordCount() == 1) {
+            const double amount = MainCls().NulltoInt(rs.at(0, QStringLiteral("Amount")));
+            GrdData->setTextMatrix(row, ColAmount, PlainNumber(amount));
+            total += amount;
+        } else {
+            GrdData->setTextMatrix(row, ColAmount, QStringLiteral("0"));
+        }
+    }
+
+    GrdData->AddItem(QString());
+    const int last = GrdData->Rows() - 1;
+    GrdData->setRow(last);
+    GrdData->setCol(ColName);
+    GrdData->setTextMatrix(last, ColName, QStringLiteral("合计"));
+    GrdData->setCellAlignment(flex::AlignCenterCenter);
+    GrdData->setTextMatrix(last, ColAmount, (total >= 0 ? QStringLiteral(" ") : QString()) + PlainNumber(total));
+    GrdData->setHighLight(flex::HighlightAlways);
+    GrdData->scrollTo(GrdData->model()->index(last - 1, ColName));
+    drawChart();
+}
+
+void FrmInOutTotals::drawChart()
+{
+    QChart* chart = MSChart->chart();
+    // The chart is drawn from the figures themselves: nothing goes through
+    // the clipboard, which stays the user's.
+    chart->removeAllSeries();
+    series_ = new QPieSeries;
+    series_->setObjectName(QStringLiteral("MSChartSeries"));
+    QList<QPieSlice*> slices;
+    const int items = GrdData->Rows() - 2;   // the total row is not drawn
+    for (int row = 1; row <= items; ++row) {
+        const QString amount = Trim(GrdData->TextMatrix(row, ColAmount));
+        const double value = std::max(0.0, Value::leadingNumber(amount));
+        slices << new QPieSlice(Trim(GrdData->TextMatrix(row, ColName)) + amount + QStringLiteral("元"), value);
+    }
+    series_->append(slices);
+    series_->setPieSize(0.8);
+    // Each item keeps its colour from month to month; the legend names the
+    // slices, and a slice shows its own label while pointed at or chosen.
+    for (int i = 0; i < slices.size(); ++i) {
+        slices[i]->setBrush(kSliceColours[i % std::size(kSliceColours)]);
+        slices[i]->setBorderColor(Qt::white);
+        slices[i]->setLabelPosition(QPieSlice::LabelOutside);
+    }
+    connect(series_, &QPieSeries::hovered, this, [](QPieSlice* slice, bool on) {
+        slice->setLabelVisible(on || slice->isExploded());
+    });
+    chart->addSeries(series_);
+    // Items without money this month have no slice to show in the legend.
+    const QList<QLegendMarker*> markers = chart->legend()->markers(series_);
+    for (int i = 0; i < markers.size() && i < slices.size(); ++i)
+        markers[i]->setVisible(slices[i]->value() > 0);
+    connect(series_, &QPieSeries::clicked, this, [this](QPieSlice* slice) {
+        guarded([this, slice] { MSChart_SeriesSelected(static_cast<int>(series_->slices().indexOf(slice)) + 1); });
+    });
+}
+
+void FrmInOutTotals::MSChart_SeriesSelected(int series)
+{
+    // Only item rows have slices; the total row has none.
+    if (series < 1 || series >= GrdData->Rows() - 1)
+        return;
+    GrdData->setRow(series);
+    GrdData->setCol(ColName);
+    GrdData->setHighLight(flex::HighlightAlways);
+    GrdData->scrollTo(GrdData->model()->index(series - 1, ColName));
+    if (series_) {
+        const QList<QPieSlice*> slices = series_->slices();
+        for (int i = 0; i < slices.size(); ++i) {
+            slices[i]->setExploded(i == series - 1);
+            slices[i]->setLabelVisible(i == series - 1);
+        }
+    }
+}
+
+void FrmInOutTotals::GrdData_DblClick()
+{
+    const int row = GrdData->Row();
+    if (row < 1 || row >= GrdData->Rows())
+        return;
+    const QString code = Trim(GrdData->TextMatrix(row, ColCode));
+    // The total row has no code.
+    if (code.isEmpty())
+        return;
+    // The record list needs an account to list.
+    const QString account = selectedAccountId();
+    if (account.isEmpty())
+        return;
+    FrmDetail detail(this);
+    detail.DetailClass = code;
+    detail.DetailKind = QLatin1String(twinOf(kind_).kindText);
+    detail.DetailActID = account;
+    detail.DetailAct = CboActName->currentText();
+    detail.DetailMonth = DTPicker->date().toString(QStringLiteral("yyyy-MM"));
+    detail.DetailTitle = Trim(GrdData->TextMatrix(row, ColName));
+    detail.Form_Load();
+    detail.exec();
+    CmdOk_Click();
+}
+
+bool FrmInOutTotals::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter on an item row is the keyboard's double-click.
+    if (watched == GrdData && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            guarded([this] { GrdData_DblClick(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrmInOutTotals::CmdExit_Click()
+{
+    placedWidget(this)->close();
+}
+
+} // namespace pellory

@@ -1,0 +1,127 @@
+#include "ledger/LedgerMenus.h"
+
+#include "core/ClsMain.h"
+#include "core/Globals.h"
+#include "ledger/FrmInOutTotals.h"
+#include "ledger/FrmWizardInOut.h"
+#include "platform/Twips.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QSignalBlocker>
+
+namespace pellory::ledger {
+
+namespace {
+
+// Shows a fresh window that deletes itself on close, loading it first so it
+// opens with its lists filled.
+template <class Window>
+Window* showNew(Window* window, QMdiArea* area)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (area)
+        area->addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        window->Form_Load();
+    } catch (...) {
+        // A window that cannot load is not left behind half made.
+        delete placedWidget(window);
+        throw;
+    }
+    placedWidget(window)->show();
+    return window;
+}
+
+QMainWindow* mainWindowOf(QWidget* window)
+{
+    for (QWidget* w = window->parentWidget(); w; w = w->parentWidget())
+        if (auto* main = qobject_cast<QMainWindow*>(w))
+            return main;
+    return nullptr;
+}
+
+} // namespace
+
+FrmInOutTotals* ShowEntry(QMdiArea* area)
+{
+    return showNew(new FrmInOutTotals(RecordKind::Entry), area);
+}
+
+FrmInOutTotals* ShowPayOUT(QMdiArea* area)
+{
+    return showNew(new FrmInOutTotals(RecordKind::Out), area);
+}
+
+FrmWizardInOut* ShowWizardEntry(QMdiArea* area)
+{
+    return showNew(new FrmWizardInOut(RecordKind::Entry), area);
+}
+
+FrmWizardInOut* ShowWizardOut(QMdiArea* area)
+{
+    return showNew(new FrmWizardInOut(RecordKind::Out), area);
+}
+
+void PlaceWindow(QWidget* window, int widthTwips, int heightTwips)
+{
+    QWidget* placed = placedWidget(window);
+    auto* sub = qobject_cast<QMdiSubWindow*>(placed);
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    const QScreen* screen = placed->screen() ? placed->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    QSize size(twips::toPixels(widthTwips), twips::toPixels(heightTwips));
+    if (available.isValid())
+        size = size.boundedTo(available.size());
+    if (area && area->isVisible())
+        size = size.boundedTo(area->viewport()->size());
+    placed->resize(size);
+    if (QMainWindow* main = mainWindowOf(placed))
+        MainCls().CenterForm(main, window);
+    else if (area)
+        MainCls().CenterForm(area, window);
+    else if (available.isValid())
+        placed->move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void FillKeyedLists(QComboBox& names, QListWidget& keys, const QString& sql)
+{
+    const Recordset rs = DbConnection.Execute(sql);
+    const QSignalBlocker quiet(names);
+    names.clear();
+    keys.clear();
+    MessagePump pump;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        pump.run();
+        keys.addItem(MainCls().NulltoStr(rs.at(r, 0)));
+        names.addItem(MainCls().NulltoStr(rs.at(r, 1)));
+    }
+    if (names.count() > 0) {
+        names.setCurrentIndex(0);
+        keys.setCurrentRow(0);
+    }
+}
+
+QString SelectedKey(const QComboBox& names, const QListWidget& keys)
+{
+    const int index = names.currentIndex();
+    if (index < 0 || index >= keys.count())
+        return QString();
+    return keys.item(index)->text();
+}
+
+void MessagePump::run()
+{
+    if (since_.isValid() && since_.elapsed() < 50)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    since_.start();
+}
+
+} // namespace pellory::ledger

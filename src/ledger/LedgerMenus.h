@@ -1,0 +1,67 @@
+#pragma once
+// Openers of the ledger's daily windows (account income, account expense)
+// and its two record wizards, for the main window's menus; and what these
+// windows share: placing a window on the screen and filling a list of names
+// with its hidden twin list of keys.
+#include <QElapsedTimer>
+#include <QString>
+
+class QComboBox;
+class QListWidget;
+class QMdiArea;
+class QWidget;
+
+namespace pellory {
+
+class FrmInOutTotals;
+class FrmWizardInOut;
+
+namespace ledger {
+
+// Each opens a new window per call, not modal, as a child of area when one is
+// given (a top-level window otherwise); the window deletes itself on close.
+// 账户收入: month totals per income item of one account.
+FrmInOutTotals* ShowEntry(QMdiArea* area = nullptr);
+// 账户支出: month totals per expense item of one account.
+FrmInOutTotals* ShowPayOUT(QMdiArea* area = nullptr);
+// 新增一条账户收入记录 / 新增一条账户支出记录.
+FrmWizardInOut* ShowWizardEntry(QMdiArea* area = nullptr);
+FrmWizardInOut* ShowWizardOut(QMdiArea* area = nullptr);
+
+// Gives window (or its MDI sub-window) its design size in twips, cut to what
+// the screen and the MDI area can show, and centres it in the main window,
+// or on the screen when it has none.
+void PlaceWindow(QWidget* window, int widthTwips, int heightTwips);
+
+// Fills names with field 1 and keys with field 0 of a (key, name) query, both
+// trimmed, and selects the first entry of both when there is one. The name
+// list sends no change signals while it fills.
+void FillKeyedLists(QComboBox& names, QListWidget& keys, const QString& sql);
+// The key at the position of the selected name; "" with nothing selected.
+QString SelectedKey(const QComboBox& names, const QListWidget& keys);
+
+// Gives a control of these windows its name (tests find it by that name) and
+// its tool tip, and returns it.
+template <class W>
+W* Named(W* w, const char* name, const char* tip = nullptr)
+{
+    w->setObjectName(QLatin1String(name));
+    if (tip)
+        w->setToolTip(QString::fromUtf8(tip));
+    return w;
+}
+
+// Lets pending window messages run during a loop so the window repaints, at
+// most every 50 ms: a round of messages per row would cost more than the
+// loop. Clicks and keys wait until the loop has ended, so they cannot start
+// the handler that runs the loop a second time.
+class MessagePump {
+public:
+    void run();
+
+private:
+    QElapsedTimer since_;
+};
+
+} // namespace ledger
+} // namespace pellory
