@@ -177,6 +177,19 @@ QWidget* placedWidget(QWidget* w)
     return w;
 }
 
+void BringBack(QWidget* w)
+{
+    QWidget* shown = placedWidget(w);
+    if (shown->isMinimized())
+        shown->showNormal();
+    shown->show();
+    shown->raise();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(shown); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    else
+        shown->activateWindow();
+}
+
 void ClsMainBase::CenterForm(QWidget* main, QWidget* child)
 {
     if (!main || !child)

@@ -109,5 +109,7 @@ private:
 
 // The widget that moves and resizes for w: its MDI sub-window when it has one.
 QWidget* placedWidget(QWidget* w);
+// Brings an open window back: restored, shown, in front and active.
+void BringBack(QWidget* w);
 
 } // namespace pellory

@@ -401,15 +401,7 @@ QWidget* MDIMain::ShowSingle(const QString& key, const std::function<QWidget*()>
     QPointer<QWidget>& slot = singles_[key];
     if (!slot)
         return slot = ShowNew(make(), placement);
-    QWidget* shown = placedWidget(slot);
-    if (shown->isMinimized())
-        shown->showNormal();
-    shown->show();
-    shown->raise();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(shown))
-        mdiArea->setActiveSubWindow(sub);
-    else
-        shown->activateWindow();
+    BringBack(slot);
     return slot;
 }
 

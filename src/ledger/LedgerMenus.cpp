@@ -4,6 +4,8 @@
 #include "core/Globals.h"
 #include "ledger/FrmInOutTotals.h"
 #include "ledger/FrmWizardInOut.h"
+#include "ledger/ModFunction.h"
+#include "core/MDIMain.h"
 #include "platform/Twips.h"
 
 #include <QComboBox>
@@ -20,25 +22,6 @@ namespace pellory::ledger {
 
 namespace {
 
-// Shows a fresh window that deletes itself on close, loading it first so it
-// opens with its lists filled.
-template <class Window>
-Window* showNew(Window* window, QMdiArea* area)
-{
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    if (area)
-        area->addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose);
-    try {
-        window->Form_Load();
-    } catch (...) {
-        // A window that cannot load is not left behind half made.
-        delete placedWidget(window);
-        throw;
-    }
-    placedWidget(window)->show();
-    return window;
-}
-
 QMainWindow* mainWindowOf(QWidget* window)
 {
     for (QWidget* w = window->parentWidget(); w; w = w->parentWidget())
@@ -49,24 +32,48 @@ QMainWindow* mainWindowOf(QWidget* window)
 
 } // namespace
 
+void WireMenus()
+{
+    struct Item {
+        const char* name;
+        MDIMain::Opener open;
+    };
+    const Item items[] = {
+        // Base data: the code windows are modal; the account list is one window.
+        {"menuBank", [](MDIMain&) { ModFunction::ShowBankInfo(); }},
+        {"menuAccountType", [](MDIMain&) { ModFunction::ShowAccountTypeInfo(); }},
+        {"menuType", [](MDIMain&) { ModFunction::ShowCurrencyInfo(); }},
+        {"menuEntry", [](MDIMain&) { ModFunction::ShowIncomeItemInfo(); }},
+        {"menuPayOUT", [](MDIMain&) { ModFunction::ShowExpenseItemInfo(); }},
+        {"menuAccount", [](MDIMain& main) { ModFunction::ShowAccountList(main.mdiArea); }},
+        // Daily windows and wizards: a new window per click.
+        {"mnuEntry", [](MDIMain& main) { ShowEntry(main.mdiArea); }},
+        {"mnuPayOUT", [](MDIMain& main) { ShowPayOUT(main.mdiArea); }},
+        {"mnuWentry", [](MDIMain& main) { ShowWizardEntry(main.mdiArea); }},
+        {"menuWout", [](MDIMain& main) { ShowWizardOut(main.mdiArea); }},
+    };
+    for (const Item& item : items)
+        MDIMain::WireMenu(QLatin1String(item.name), item.open);
+}
+
 FrmInOutTotals* ShowEntry(QMdiArea* area)
 {
-    return showNew(new FrmInOutTotals(RecordKind::Entry), area);
+    return ShowLoaded(new FrmInOutTotals(RecordKind::Entry), area);
 }
 
 FrmInOutTotals* ShowPayOUT(QMdiArea* area)
 {
-    return showNew(new FrmInOutTotals(RecordKind::Out), area);
+    return ShowLoaded(new FrmInOutTotals(RecordKind::Out), area);
 }
 
 FrmWizardInOut* ShowWizardEntry(QMdiArea* area)
 {
-    return showNew(new FrmWizardInOut(RecordKind::Entry), area);
+    return ShowLoaded(new FrmWizardInOut(RecordKind::Entry), area);
 }
 
 FrmWizardInOut* ShowWizardOut(QMdiArea* area)
 {
-    return showNew(new FrmWizardInOut(RecordKind::Out), area);
+    return ShowLoaded(new FrmWizardInOut(RecordKind::Out), area);
 }
 
 void PlaceWindow(QWidget* window, int widthTwips, int heightTwips)

@@ -3,7 +3,10 @@
 // and its two record wizards, for the main window's menus; and what these
 // windows share: placing a window on the screen and filling a list of names
 // with its hidden twin list of keys.
+#include "core/ClsMainBase.h"
+
 #include <QElapsedTimer>
+#include <QMdiArea>
 #include <QString>
 
 class QComboBox;
@@ -27,6 +30,28 @@ FrmInOutTotals* ShowPayOUT(QMdiArea* area = nullptr);
 // 新增一条账户收入记录 / 新增一条账户支出记录.
 FrmWizardInOut* ShowWizardEntry(QMdiArea* area = nullptr);
 FrmWizardInOut* ShowWizardOut(QMdiArea* area = nullptr);
+
+// Shows a fresh window that deletes itself on close, as a child of area when
+// one is given, loading it first so it opens with its lists filled. A window
+// that cannot load is not left behind half made.
+template <class Window>
+Window* ShowLoaded(Window* window, QMdiArea* area)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (area)
+        area->addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        window->Form_Load();
+    } catch (...) {
+        delete placedWidget(window);
+        throw;
+    }
+    placedWidget(window)->show();
+    return window;
+}
+
+// Gives the main window's menu items their ledger windows.
+void WireMenus();
 
 // Gives window (or its MDI sub-window) its design size in twips, cut to what
 // the screen and the MDI area can show, and centres it in the main window,

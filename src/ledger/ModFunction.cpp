@@ -5,6 +5,7 @@
 #include "ledger/CodeStore.h"
 #include "ledger/FrmAccount.h"
 #include "ledger/FrmInfo.h"
+#include "ledger/LedgerMenus.h"
 #include "platform/KeyFilter.h"
 
 #include <QApplication>
@@ -162,27 +163,10 @@ FrmAccount* ShowAccountList(QMdiArea* area)
 {
     static QPointer<FrmAccount> shared;
     if (shared) {
-        QWidget* placed = placedWidget(shared);
-        placed->showNormal();
-        placed->raise();
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(placed); sub && sub->mdiArea())
-            sub->mdiArea()->setActiveSubWindow(sub);
-        else
-            placed->activateWindow();
+        BringBack(shared);
         return shared;
     }
-    shared = new FrmAccount;
-    shared->setAttribute(Qt::WA_DeleteOnClose);
-    if (area)
-        area->addSubWindow(shared);
-    try {
-        shared->Form_Load();
-    } catch (...) {
-        // A list that cannot load is not left behind half made.
-        delete placedWidget(shared);
-        throw;
-    }
-    placedWidget(shared)->show();
+    shared = ledger::ShowLoaded(new FrmAccount, area);
     return shared;
 }
 

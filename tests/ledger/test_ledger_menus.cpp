@@ -1,0 +1,65 @@
+// The main window's ledger menu items, wired as the program wires them.
+#include "ledger/FrmAccount.h"
+#include "ledger/FrmInOutTotals.h"
+#include "ledger/FrmWizardInOut.h"
+#include "ledger/LedgerMenus.h"
+#include "core/test_mdimain_fixture.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+using namespace pellory;
+using namespace pellory::test;
+
+namespace {
+
+class LedgerMenuTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        ledger::WireMenus();
+        MainWindowTest::SetUp();
+    }
+    template <class W>
+    int open() const
+    {
+        int n = 0;
+        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
+            if (qobject_cast<W*>(sub->widget()))
+                ++n;
+        return n;
+    }
+    QAction* item(const char* name) const { return main->findChild<QAction*>(QLatin1String(name)); }
+};
+
+} // namespace
+
+TEST_F(LedgerMenuTest, ItemsWaitForSignInThenOpenTheirWindowsAsTheMenuTableSays)
+{
+    const char* names[] = {"menuAccount", "menuBank", "menuAccountType", "menuType", "menuEntry",
+                           "menuPayOUT", "mnuEntry", "mnuPayOUT", "mnuWentry", "menuWout"};
+    for (const char* name : names) {
+        ASSERT_NE(item(name), nullptr) << name;
+        EXPECT_TRUE(main->IsWired(item(name))) << name;
+    }
+    addUser(QStringLiteral("ALICE"), QStringLiteral("pw"), QStringLiteral("0002"));
+    env->exec(QStringLiteral("insert into IGroup (GroupID, GroupName) values ('0002', '家庭')"));
+    signIn(QStringLiteral("ALICE"), QStringLiteral("pw"));
+    ASSERT_EQ(MainCls().PubLoginID(), QStringLiteral("ALICE"));
+    for (const char* name : names)
+        EXPECT_TRUE(item(name)->isEnabled()) << name;
+
+    // One account list, however often it is asked for.
+    item("menuAccount")->trigger();
+    item("menuAccount")->trigger();
+    EXPECT_EQ(open<FrmAccount>(), 1);
+
+    // A new totals window and wizard per click.
+    item("mnuPayOUT")->trigger();
+    item("mnuPayOUT")->trigger();
+    item("mnuEntry")->trigger();
+    EXPECT_EQ(open<FrmInOutTotals>(), 3);
+    item("mnuWentry")->trigger();
+    item("menuWout")->trigger();
+    EXPECT_EQ(open<FrmWizardInOut>(), 2);
+}
