@@ -1,5 +1,6 @@
 // Database reads on a large ledger: 100,000 income and expense records over
 // 20 accounts and 3 users.
+#include "BenchLedger.h"
 #include "core/Schema.h"
 #include "platform/Connection.h"
 
@@ -14,20 +15,16 @@ using namespace pellory;
 namespace {
 
 constexpr int kRecords = 100000;
-constexpr int kAccounts = 20;
-const char* const kUsers[] = {"ALICE", "BOB", "CAROL"};
+using bench::kAccounts;
+using bench::kUsers;
 
 struct Ledger {
-    QTemporaryDir dir;
-    QString path;
     Connection conn;
+    bench::BenchDatabase db{conn};
     QStringList expenseItems;
 
     Ledger()
     {
-        path = dir.path() + QStringLiteral("/Money.DLL");
-        schema::createDatabase(path);
-        conn.Open(schema::connStringFor(path));
         const Recordset items = conn.Execute(QStringLiteral("select acode from act where left(acode,2)='90' order by acode"));
         for (int r = 0; r < items.RecordCount(); ++r)
             expenseItems << items.at(r, 0).toString();
@@ -37,11 +34,6 @@ struct Ledger {
             incomeItems << income.at(r, 0).toString();
 
         Transaction tx(conn);
-        for (int a = 1; a <= kAccounts; ++a)
-            conn.ExecuteNonQuery(QStringLiteral(
-                "insert into AccountInfo (ID, AName, AccountType, Bank, Account, Bill, sDate, Person, Msum, Remark, UserID) "
-                "values (%1, '账户%1', '0101', '1001', '62220000%1', '2001', '2024-01-01', '某人', 0, '', '%2')")
-                .arg(a).arg(QLatin1String(kUsers[a % 3])));
         QRandomGenerator rng(42);
         for (int id = 1; id <= kRecords; ++id) {
             const int account = 1 + static_cast<int>(rng.bounded(kAccounts));
@@ -87,7 +79,7 @@ void BM_MonthTotals(benchmark::State& state)
         benchmark::DoNotOptimize(total);
     }
     state.counters["items"] = static_cast<double>(l.expenseItems.size());
-    state.counters["file_MiB"] = static_cast<double>(QFileInfo(l.path).size()) / (1024.0 * 1024.0);
+    state.counters["file_MiB"] = static_cast<double>(QFileInfo(l.db.path).size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_MonthTotals)->Unit(benchmark::kMillisecond);
 

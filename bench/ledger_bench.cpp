@@ -1,6 +1,7 @@
 // Saves of the record window on a large ledger: 1,000,000 income and expense
 // records over 20 accounts and 3 users. Each save is one transaction with its
 // id lookups, inserts and balance moves, committed to the file.
+#include "BenchLedger.h"
 #include "core/ClsMain.h"
 #include "core/Globals.h"
 #include "core/Schema.h"
@@ -18,23 +19,12 @@ namespace {
 constexpr int kRecords = 1000000;
 
 struct Ledger {
-    QTemporaryDir dir;
-    QString path;
+    bench::BenchDatabase db{DbConnection};
 
     Ledger()
     {
-        path = dir.path() + QStringLiteral("/Money.DLL");
-        schema::createDatabase(path);
-        DbConnection.Open(schema::connStringFor(path));
         MainCls().PubLoginID(QStringLiteral("ALICE"));
-
         Transaction tx(DbConnection);
-        const char* users[] = {"ALICE", "BOB", "CAROL"};
-        for (int a = 1; a <= 20; ++a)
-            DbConnection.ExecuteNonQuery(
-                QStringLiteral("insert into AccountInfo (ID,AName,AccountType,Bank,Bill,sDate,Msum,UserID) "
-                               "values (%1,'账户%1','0101','1001','2001','2024-01-01',0,'%2')")
-                    .arg(a).arg(QLatin1String(users[a % 3])));
         // The indexes are made again after the rows are in: sorting a million
         // keys once is far quicker than a million inserts into four b-trees.
         const Recordset indexes = DbConnection.Execute(QStringLiteral(
@@ -59,6 +49,7 @@ struct Ledger {
 Ledger& ledger()
 {
     static Ledger l;
+    l.db.attach(DbConnection);
     return l;
 }
 
@@ -76,7 +67,7 @@ InExValues expense(double amount, qint32 account)
 
 void counters(benchmark::State& state)
 {
-    state.counters["file_MiB"] = static_cast<double>(QFileInfo(ledger().path).size()) / (1024.0 * 1024.0);
+    state.counters["file_MiB"] = static_cast<double>(QFileInfo(ledger().db.path).size()) / (1024.0 * 1024.0);
 }
 
 // One expense on one account: the next id, the row and the balance move.

@@ -2,6 +2,7 @@
 // and three years: the expense totals of one account and month worked out
 // again (one month-total query per expense item, the grid and the chart), and
 // the record list of one item with 2,000 records in that month.
+#include "BenchLedger.h"
 #include "core/ClsMain.h"
 #include "core/Globals.h"
 #include "core/Schema.h"
@@ -28,23 +29,12 @@ const QString kUser = QStringLiteral("ALICE");
 const QString kMonth = QStringLiteral("2024-06");
 
 struct MonthLedger {
-    QTemporaryDir dir;
-    QString path;
+    bench::BenchDatabase base{DbConnection, QStringLiteral("2022-01-01")};
 
     MonthLedger()
     {
-        path = dir.path() + QStringLiteral("/Money.DLL");
-        schema::createDatabase(path);
         Connection& db = DbConnection;
-        db.Close();
-        db.Open(schema::connStringFor(path));
         Transaction tx(db);
-        const char* users[] = {"ALICE", "BOB", "CAROL"};
-        for (int a = 1; a <= 20; ++a)
-            db.ExecuteNonQuery(QStringLiteral("insert into AccountInfo (ID,AName,AccountType,Bank,Bill,sDate,Msum,UserID) "
-                                              "values (%1,'账户%1','0101','1001','2001','2022-01-01',0,'%2')")
-                                   .arg(a)
-                                   .arg(QLatin1String(users[a % 3])));
         // Every item but 9001, spread over items, accounts and days; then the
         // one item's rows of the month.
         db.ExecuteNonQuery(
@@ -76,30 +66,18 @@ MonthLedger& monthLedger()
     return l;
 }
 
-// The benchmarks here run on their own database; the shared connection and
-// the login go back to what the other benchmarks of this program use.
+// The benchmarks here run on their own database, as ALICE; the login goes
+// back to what the other benchmarks of this program use.
 class OnMonthLedger {
 public:
-    OnMonthLedger() : previousPath_(DbConnection.FilePath()), previousLogin_(MainCls().PubLoginID())
+    OnMonthLedger() : previousLogin_(MainCls().PubLoginID())
     {
-        const QString path = monthLedger().path;
-        if (DbConnection.FilePath() != path || !DbConnection.IsOpen()) {
-            DbConnection.Close();
-            DbConnection.Open(schema::connStringFor(path));
-        }
+        monthLedger().base.attach(DbConnection);
         MainCls().PubLoginID(kUser);
     }
-    ~OnMonthLedger()
-    {
-        MainCls().PubLoginID(previousLogin_);
-        if (!previousPath_.isEmpty() && previousPath_ != monthLedger().path) {
-            DbConnection.Close();
-            DbConnection.Open(schema::connStringFor(previousPath_));
-        }
-    }
+    ~OnMonthLedger() { MainCls().PubLoginID(previousLogin_); }
 
 private:
-    QString previousPath_;
     QString previousLogin_;
 };
 

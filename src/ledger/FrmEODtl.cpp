@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "core/Globals.h"
 #include "ledger/InExWriter.h"
+#include "ledger/LedgerMenus.h"
 #include "ledger/ModFunction.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
@@ -31,15 +32,6 @@ namespace {
 constexpr int kWidth = 440;
 constexpr int kHeight = 330;
 
-template <typename W>
-W* named(W* w, const char* name, const char* tip = nullptr)
-{
-    w->setObjectName(QLatin1String(name));
-    if (tip)
-        w->setToolTip(QString::fromUtf8(tip));
-    return w;
-}
-
 QString loginCondition()
 {
     return QStringLiteral(" and UserID='") + MainCls().SingleStrConv(MainCls().PubLoginID()) + u'\'';
@@ -64,17 +56,17 @@ FrmEODtl::FrmEODtl(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("收支信息"));
     setModal(true);
 
-    CboType = named(new QComboBox(this), "CboType", "此次发生收支的类型！");
-    CboActName = named(new QComboBox(this), "CboActName", "是什么账户发生收支！");
-    TxtMsum = named(new QLineEdit(this), "TxtMsum", "此次发生的金额！");
-    DTPicker = named(new QDateEdit(this), "DTPicker", "此次收支的日期！");
-    TxtRemark = named(new QLineEdit(this), "TxtRemark", "可以让您记录有关此次收支的一些备注！");
-    FrameA = named(new QGroupBox(this), "FrameA");
-    ChkOK = named(new QCheckBox(QStringLiteral("转入以下账户"), FrameA), "ChkOK", "打勾表示此次收支的金额要转入到以下账户！");
-    CboActNm = named(new QComboBox(FrameA), "CboActNm", "此次收支转入的账户！");
-    CmdOk = named(new QPushButton(QStringLiteral("确定"), this), "CmdOk");
-    CmdExit = named(new QPushButton(QStringLiteral("取消"), this), "CmdExit");
-    TxtType = named(new QLineEdit(this), "TxtType");
+    CboType = ledger::Named(new QComboBox(this), "CboType", "此次发生收支的类型！");
+    CboActName = ledger::Named(new QComboBox(this), "CboActName", "是什么账户发生收支！");
+    TxtMsum = ledger::Named(new QLineEdit(this), "TxtMsum", "此次发生的金额！");
+    DTPicker = ledger::Named(new QDateEdit(this), "DTPicker", "此次收支的日期！");
+    TxtRemark = ledger::Named(new QLineEdit(this), "TxtRemark", "可以让您记录有关此次收支的一些备注！");
+    FrameA = ledger::Named(new QGroupBox(this), "FrameA");
+    ChkOK = ledger::Named(new QCheckBox(QStringLiteral("转入以下账户"), FrameA), "ChkOK", "打勾表示此次收支的金额要转入到以下账户！");
+    CboActNm = ledger::Named(new QComboBox(FrameA), "CboActNm", "此次收支转入的账户！");
+    CmdOk = ledger::Named(new QPushButton(QStringLiteral("确定"), this), "CmdOk");
+    CmdExit = ledger::Named(new QPushButton(QStringLiteral("取消"), this), "CmdExit");
+    TxtType = ledger::Named(new QLineEdit(this), "TxtType");
     TxtType->setVisible(false);
 
     DTPicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
