@@ -8,6 +8,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/WindowFinder.h"
 
+#include <cmath>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -192,6 +193,13 @@ void EnterToTab(int& KeyCode)
         return;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
     QCoreApplication::sendEvent(target, &press);
+}
+
+QString SqlNumber(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    return QString::number(value, 'g', 17);
 }
 
 QString FixSqlQuote(const QString& s)

@@ -73,7 +73,7 @@ AccountStore::AddResult AccountStore::Add(const AccountFields& f, const QString&
         QStringLiteral(" INSERT INTO ACCOUNTINFO (AName,AccountType,Bank,Account,Bill,sDate,Person,Msum,Remark,UserID)"
                        " VALUES(")
         + quoted(f.name) + u',' + quoted(f.accountType) + u',' + quoted(f.bank) + u',' + quoted(f.number) + u','
-        + quoted(f.currency) + u',' + quoted(f.openDate) + u',' + quoted(f.holder) + u',' + SqlNumber(f.balance)
+        + quoted(f.currency) + u',' + quoted(f.openDate) + u',' + quoted(f.holder) + u',' + ModMain::SqlNumber(f.balance)
         + u',' + quoted(f.remark) + u',' + quoted(loginId) + u')');
     t.commit();
     return AddResult::Added;
@@ -87,7 +87,7 @@ void AccountStore::Update(qint64 id, const AccountFields& f)
                                  + quoted(f.bank) + QStringLiteral(",Account=") + quoted(f.number)
                                  + QStringLiteral(",Bill=") + quoted(f.currency) + QStringLiteral(",sDate=")
                                  + quoted(f.openDate) + QStringLiteral(",Person=") + quoted(f.holder)
-                                 + QStringLiteral(",Msum=") + SqlNumber(f.balance) + QStringLiteral(",Remark=")
+                                 + QStringLiteral(",Msum=") + ModMain::SqlNumber(f.balance) + QStringLiteral(",Remark=")
                                  + quoted(f.remark) + QStringLiteral(" where ID=") + QString::number(id));
     t.commit();
 }

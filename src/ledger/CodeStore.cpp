@@ -1,5 +1,7 @@
 #include "ledger/CodeStore.h"
 
+#include "core/ModMain.h"
+
 #include "core/ClsMain.h"
 #include "core/Globals.h"
 
@@ -24,14 +26,6 @@ QString idText(qint64 id)
 bool IsAdminGroup(const Value& groupId)
 {
     return groupId.toString() == QStringView(kAdminGroupID);
-}
-
-QString SqlNumber(double value)
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    // 17 significant digits give back exactly the double that was parsed.
-    return QString::number(value, 'g', 17);
 }
 
 QString PlainNumber(double value)
@@ -109,7 +103,7 @@ void CodeStore::Insert(const QString& code, const QString& typedName, double rat
                                  + QStringLiteral(",'1',") + quoted(MainCls().SingleStrConv(loginId)) + u')');
     if (IsCurrency())
         DbConnection.ExecuteNonQuery(QStringLiteral("insert into BillRate (acode,Pname,PPrice,SYS,RecStatus) values (")
-                                     + c + u',' + name + u',' + SqlNumber(rate) + QStringLiteral(",'1','')"));
+                                     + c + u',' + name + u',' + ModMain::SqlNumber(rate) + QStringLiteral(",'1','')"));
     t.commit();
 }
 
@@ -121,13 +115,13 @@ void CodeStore::Update(const QString& code, const QString& typedName, double rat
     DbConnection.ExecuteNonQuery(QStringLiteral("update act set aname=") + name + QStringLiteral(" where acode=") + c);
     if (IsCurrency()) {
         const int changed = DbConnection.ExecuteNonQuery(QStringLiteral("Update BillRate Set PName=") + name
-                                                         + QStringLiteral(",PPrice=") + SqlNumber(rate)
+                                                         + QStringLiteral(",PPrice=") + ModMain::SqlNumber(rate)
                                                          + QStringLiteral(" Where Acode=") + c);
         // A currency without a price row would silently lose the typed price.
         if (changed == 0)
             DbConnection.ExecuteNonQuery(
                 QStringLiteral("insert into BillRate (acode,Pname,PPrice,SYS,RecStatus) values (") + c + u',' + name
-                + u',' + SqlNumber(rate) + QStringLiteral(",'1','')"));
+                + u',' + ModMain::SqlNumber(rate) + QStringLiteral(",'1','')"));
     }
     t.commit();
 }

@@ -23,8 +23,6 @@ inline constexpr const char16_t* Income = u"80";
 inline constexpr const char16_t* Expense = u"90";
 } // namespace codegroup
 
-// A number written into a statement: the parsed value, never the typed text.
-QString SqlNumber(double value);
 // A number as plain text without exponent or padding zeros ("150", "2.5").
 QString PlainNumber(double value);
 

@@ -2,6 +2,7 @@
 
 #include "core/ClsMain.h"
 #include "core/Globals.h"
+#include "core/ModMain.h"
 #include "ledger/CodeStore.h"
 
 #include <QRegularExpression>
@@ -28,13 +29,13 @@ void run(const QString& sql)
 
 void addTo(qint32 account, double amount)
 {
-    run(QStringLiteral("update accountinfo set msum=msum+") + SqlNumber(amount) + QStringLiteral(" where id=")
+    run(QStringLiteral("update accountinfo set msum=msum+") + ModMain::SqlNumber(amount) + QStringLiteral(" where id=")
         + idText(account) + u' ');
 }
 
 void takeFrom(qint32 account, double amount)
 {
-    run(QStringLiteral("update accountinfo set msum=msum-") + SqlNumber(amount) + QStringLiteral(" where id=")
+    run(QStringLiteral("update accountinfo set msum=msum-") + ModMain::SqlNumber(amount) + QStringLiteral(" where id=")
         + idText(account) + u' ');
 }
 
@@ -110,7 +111,7 @@ qint32 insertPartner(const InExValues& v, const QString& date, const QString& re
     const qint32 incomeId = MainCls().GetDtlID();
     run(QStringLiteral("insert into tbl_inexdata (ID,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID,IsSum ) values (")
         + idText(incomeId) + QStringLiteral(",'") + QString::number(TransferIncomeItem(v.itemCode)) + QStringLiteral("',")
-        + SqlNumber(converted) + QStringLiteral(",'") + idText(v.target) + QStringLiteral("',") + date + u',' + remark
+        + ModMain::SqlNumber(converted) + QStringLiteral(",'") + idText(v.target) + QStringLiteral("',") + date + u',' + remark
         + QStringLiteral(",'',") + quoted(MainCls().PubLoginID()) + QStringLiteral(",'N' )"));
     addTo(v.target, converted);
     return incomeId;
@@ -176,14 +177,14 @@ SaveResult AddInExRecord(const InExValues& v)
         result.partnerId = insertPartner(v, date, remark);
         result.id = MainCls().GetDtlID();
         run(QStringLiteral("insert into tbl_inexdata (id,bakid,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID,IsSum,BakAct) values (")
-            + idText(result.id) + u',' + idText(result.partnerId) + u',' + item + u',' + SqlNumber(v.amount)
+            + idText(result.id) + u',' + idText(result.partnerId) + u',' + item + u',' + ModMain::SqlNumber(v.amount)
             + QStringLiteral(",'") + idText(v.account) + QStringLiteral("',") + date + u',' + remark
             + QStringLiteral(",'',") + login + QStringLiteral(",'N',") + idText(v.target) + u')');
         takeFrom(v.account, v.amount);
     } else {
         result.id = MainCls().GetDtlID();
         run(QStringLiteral("insert into tbl_inexdata (ID,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID) values (")
-            + idText(result.id) + u',' + item + u',' + SqlNumber(v.amount) + QStringLiteral(",'") + idText(v.account)
+            + idText(result.id) + u',' + item + u',' + ModMain::SqlNumber(v.amount) + QStringLiteral(",'") + idText(v.account)
             + QStringLiteral("',") + date + u',' + remark + QStringLiteral(",'',") + login + u')');
         if (v.kind == RecordKind::Out)
             takeFrom(v.account, v.amount);
@@ -209,7 +210,7 @@ SaveResult EditInExRecord(qint32 id, const InExValues& v)
         requireTransfer(v);
 
     run(QStringLiteral("update tbl_inexdata set classid=") + quoted(QString::number(v.itemCode))
-        + QStringLiteral(",ocurramount=") + SqlNumber(v.amount) + QStringLiteral(",corractcode='") + idText(v.account)
+        + QStringLiteral(",ocurramount=") + ModMain::SqlNumber(v.amount) + QStringLiteral(",corractcode='") + idText(v.account)
         + QStringLiteral("',ocurrdate=") + date + QStringLiteral(",abstract=") + remark + QStringLiteral(" where id=")
         + idText(id));
 
@@ -247,7 +248,7 @@ SaveResult EditInExRecord(qint32 id, const InExValues& v)
         const double converted = v.rate * v.amount;
         // A partner moved to a new target shows there, even if its old
         // account was deleted and had hidden it.
-        run(QStringLiteral("update tbl_inexdata set ocurramount=") + SqlNumber(converted) + QStringLiteral(",corractcode='")
+        run(QStringLiteral("update tbl_inexdata set ocurramount=") + ModMain::SqlNumber(converted) + QStringLiteral(",corractcode='")
             + idText(v.target) + QStringLiteral("',ocurrdate=") + date + QStringLiteral(",abstract=") + remark
             + (sameTarget ? QString() : QStringLiteral(",RecStatus=''")) + QStringLiteral(" where id=")
             + idText(old->partnerId));
