@@ -7,6 +7,9 @@
 #include "ledger/LedgerMenus.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
+
+#include <QIcon>
 
 using namespace pellory;
 
@@ -16,6 +19,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QLatin1String(ModMain::kProgramName));
     QCoreApplication::setApplicationVersion(QLatin1String(ModMain::kVersion));
     setAppTitle(QStringLiteral("Pellory"));
+    // Every window, the MDI children included, carries the program's own icon.
+    app.setWindowIcon(QIcon(paths::appDir() + QStringLiteral("/IMG/login.png")));
     // Standard buttons read 是(&Y) and 否(&N), as every other text of the program.
     installQtChineseTranslation(&app);
 

@@ -27,7 +27,6 @@ protected:
     {
         MainWindowTest::SetUp();
         env->exec(QStringLiteral("insert into IGroup (GroupID,GroupName) values ('0003','访客')"));
-        env->exec(QStringLiteral("insert into IGroup (GroupID,GroupName) values ('0002','普通用户')"));
         env->exec(QStringLiteral("insert into IGroup (GroupID,GroupName,RecStatus) values ('0004','已删','D')"));
     }
 

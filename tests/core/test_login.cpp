@@ -42,7 +42,6 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        env->exec(QStringLiteral("insert into IGroup (GroupID,GroupName) values ('0002','普通用户')"));
         addUser(QStringLiteral("BOB"), QStringLiteral("pw"), QStringLiteral("0002"), QString(), QStringLiteral("鲍勃"));
     }
 };

@@ -81,7 +81,6 @@ TEST_F(MainWindowTest, MenuBarHoldsEveryItemInOrderWithItsCaption)
 TEST_F(MainWindowTest, EnabledStatesFollowTheSignIn)
 {
     addUser(QStringLiteral("BOB"), QStringLiteral("pw"), QStringLiteral("0002"));
-    env->exec(QStringLiteral("insert into IGroup (GroupID,GroupName) values ('0002','普通用户')"));
     wireEverything();
 
     const QStringList alwaysOn = {QStringLiteral("mnuSystem"), QStringLiteral("menuSysLogin"), QStringLiteral("menuExit"),

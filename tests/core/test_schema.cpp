@@ -64,6 +64,8 @@ TEST_F(SchemaTest, DeliveredCodesRatesUserAndSettings)
     EXPECT_EQ(admin.at(0, 3).toString(), QStringLiteral("0"));
     EXPECT_TRUE(admin.at(0, 4).isNull());
     EXPECT_EQ(one(QStringLiteral("select Sys from IGroup where GroupID='0001'")), QStringLiteral("0"));
+    // A group for the people who keep accounts, which administrators may not.
+    EXPECT_EQ(count(QStringLiteral("select GroupID from IGroup where GroupID<>'0001' and Sys='0' and RecStatus is null")), 1);
 
     EXPECT_FALSE(one(QStringLiteral("Select pname from pinfo where pcode='WEB'")).isEmpty());
     EXPECT_FALSE(one(QStringLiteral("Select pname from pinfo where pcode='WEBINI'")).isEmpty());

@@ -43,7 +43,6 @@ TEST_F(LedgerMenuTest, ItemsWaitForSignInThenOpenTheirWindowsAsTheMenuTableSays)
         EXPECT_TRUE(main->IsWired(item(name))) << name;
     }
     addUser(QStringLiteral("ALICE"), QStringLiteral("pw"), QStringLiteral("0002"));
-    env->exec(QStringLiteral("insert into IGroup (GroupID, GroupName) values ('0002', '家庭')"));
     signIn(QStringLiteral("ALICE"), QStringLiteral("pw"));
     ASSERT_EQ(MainCls().PubLoginID(), QStringLiteral("ALICE"));
     for (const char* name : names)

@@ -91,6 +91,9 @@ INSERT INTO act (acode, aname, SYS, UserID, RecStatus) VALUES ('9015', '提取�
 -- giving '6:9' (no letters, so upper-casing changes nothing).
 ------------------------------------------------------------------------------
 INSERT INTO IGroup (GroupID, GroupName, Sys, RecStatus) VALUES ('0001', '系统管理员', '0', NULL);
+-- Administrators may not keep accounts, so a new database also needs a group
+-- for the people who do: the add-user wizard offers it beside 0001.
+INSERT INTO IGroup (GroupID, GroupName, Sys, RecStatus) VALUES ('0002', '普通用户', '0', NULL);
 
 INSERT INTO IUser (USERID, USERNAME, PSWORD, GROUPID, Sys, RecStatus)
 VALUES ('ADMIN', '系统管理员', '6:9', '0001', '0', NULL);
