@@ -177,6 +177,14 @@ QWidget* placedWidget(QWidget* w)
     return w;
 }
 
+void MessagePump::run()
+{
+    if (since_.isValid() && since_.elapsed() < 50)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    since_.start();
+}
+
 void BringBack(QWidget* w)
 {
     QWidget* shown = placedWidget(w);

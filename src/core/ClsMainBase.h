@@ -8,6 +8,7 @@
 #include "core/ClsMainGrids.h"
 #include "platform/Value.h"
 
+#include <QElapsedTimer>
 #include <QDate>
 #include <QString>
 
@@ -111,5 +112,18 @@ private:
 QWidget* placedWidget(QWidget* w);
 // Brings an open window back: restored, shown, in front and active.
 void BringBack(QWidget* w);
+
+// Lets pending window messages run during a long loop so the window
+// repaints: at the first step and then every 50 ms, not on every step (one
+// round of messages per row would cost more than the loop). Clicks and keys
+// wait until the loop has ended, so a second click cannot start the handler
+// that is looping again while it runs.
+class MessagePump {
+public:
+    void run();
+
+private:
+    QElapsedTimer since_;
+};
 
 } // namespace pellory

@@ -1,12 +1,12 @@
 #include "core/ClsMainGrids.h"
 
+#include "core/ClsMainBase.h"
 #include "core/Globals.h"
 #include "platform/FlexGrid.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QPointer>
 #include <QSet>
@@ -18,27 +18,6 @@
 namespace pellory {
 
 namespace {
-
-// Fills let pending window messages run so that the window repaints during a
-// long fill: at the first row and then every 50 ms, not on every row (one
-// round of messages per row would cost more than the fill). Clicks and keys
-// wait until the fill has ended, so a second click cannot start the handler
-// that is filling again while it runs.
-class MessagePump {
-public:
-    void run()
-    {
-        if (ran_ && since_.elapsed() < 50)
-            return;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        since_.start();
-        ran_ = true;
-    }
-
-private:
-    QElapsedTimer since_;
-    bool ran_ = false;
-};
 
 // One fill at a time per combo or grid. A timer or any other message that
 // runs during a fill and starts a fill of the same control is turned away

@@ -276,7 +276,7 @@ void FrmInOutTotals::FillItemTotals(const QString& month, const QString& account
     const QString monthAndAccount = QStringLiteral("' and sdate='") + MainCls().SingleStrConv(month)
         + QStringLiteral("' and actid=") + account;
     double total = 0;
-    ledger::MessagePump pump;
+    MessagePump pump;
     for (int row = 1; row < GrdData->Rows(); ++row) {
         pump.run();
         const QString code = Trim(GrdData->TextMatrix(row, ColCode));

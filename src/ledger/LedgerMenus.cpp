@@ -123,12 +123,4 @@ QString SelectedKey(const QComboBox& names, const QListWidget& keys)
     return keys.item(index)->text();
 }
 
-void MessagePump::run()
-{
-    if (since_.isValid() && since_.elapsed() < 50)
-        return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    since_.start();
-}
-
 } // namespace pellory::ledger

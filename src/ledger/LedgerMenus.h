@@ -5,7 +5,6 @@
 // with its hidden twin list of keys.
 #include "core/ClsMainBase.h"
 
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QString>
 
@@ -75,18 +74,6 @@ W* Named(W* w, const char* name, const char* tip = nullptr)
         w->setToolTip(QString::fromUtf8(tip));
     return w;
 }
-
-// Lets pending window messages run during a loop so the window repaints, at
-// most every 50 ms: a round of messages per row would cost more than the
-// loop. Clicks and keys wait until the loop has ended, so they cannot start
-// the handler that runs the loop a second time.
-class MessagePump {
-public:
-    void run();
-
-private:
-    QElapsedTimer since_;
-};
 
 } // namespace ledger
 } // namespace pellory
