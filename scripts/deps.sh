@@ -3,7 +3,7 @@
 # when any of them is missing. Sourced by run.sh and test.sh.
 PELLORY_PACKAGES=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-charts-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libgl-dev
   libsqlcipher-dev sqlcipher
   libgtest-dev libbenchmark-dev
   xvfb xauth imagemagick fonts-wqy-microhei

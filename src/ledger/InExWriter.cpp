@@ -5,7 +5,6 @@
 #include "core/ModMain.h"
 #include "ledger/CodeStore.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace pellory {
@@ -142,22 +141,6 @@ int TransferIncomeItem(int expenseItem)
 RecordKind RecordKindOf(const QString& inOutKind)
 {
     return inOutKind.trimmed().compare(u"ENTRY", Qt::CaseInsensitive) == 0 ? RecordKind::Entry : RecordKind::Out;
-}
-
-std::optional<double> ParseAmount(const QString& typed)
-{
-    // Only what the amount box lets a user type: digits and one point.
-    static const QRegularExpression plain(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return 0.0;
-    if (!plain.match(text).hasMatch() || text == u".")
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 SaveResult AddInExRecord(const InExValues& v)

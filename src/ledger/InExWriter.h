@@ -9,6 +9,7 @@
 // move, no half of a transfer) and its DbError reaches the caller. The old
 // state of a row is read inside that transaction, so a row that was deleted or
 // changed since the window showed it is never "given back" with stale values.
+#include "platform/Amount.h"
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -37,11 +38,6 @@ int TransferIncomeItem(int expenseItem);
 enum class RecordKind { Entry, Out };
 // "ENTRY" is an income; every other kind text reads as an expense.
 RecordKind RecordKindOf(const QString& inOutKind);
-
-// The amount as typed into the amount box: the number it states, 0 for an
-// empty box, nothing for text that is not a plain positive decimal number
-// ("1.2.3", "-5", "1e3", "12abc").
-std::optional<double> ParseAmount(const QString& typed);
 
 // One save as the window gathered it.
 struct InExValues {

@@ -314,7 +314,10 @@ TEST(InExAmount, OnlyPlainPositiveNumbersParse)
     const Case cases[] = {
         {"12.5", 12.5}, {" 7 ", 7.0}, {"12.", 12.0}, {".5", 0.5}, {"", 0.0}, {"0.00", 0.0},
         {"1.2.3", std::nullopt}, {"-5", std::nullopt}, {"1e3", std::nullopt}, {"12abc", std::nullopt},
-        {".", std::nullopt}, {"1,5", std::nullopt},
+        {".", std::nullopt}, {"1,5", std::nullopt}, {"1,000.5", std::nullopt}, {"1，000", std::nullopt},
+        {"12。5", 12.5}, {"１２", std::nullopt}, {"0x10", std::nullopt},
+        {"1e309", std::nullopt}, {"1000000000000", 1e12}, {"1000000000000.01", std::nullopt}, {"inf", std::nullopt},
+        {"nan", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseAmount(QString::fromUtf8(c.typed)), c.value) << c.typed;
