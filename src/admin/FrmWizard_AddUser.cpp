@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/MDIMain.h"
 #include "core/ModMain.h"
+#include "platform/Accessible.h"
 #include "platform/MessageBox.h"
 
 #include <QComboBox>
@@ -109,6 +110,12 @@ FrmWizard_AddUser::FrmWizard_AddUser(QWidget* parent) : QWidget(parent)
     resize(400, 380);
 
     LoadGroups();
+    LblA->setBuddy(TxtUserID);
+    LblB->setBuddy(TxtUserName);
+    Label1->setBuddy(CboItem);
+    Label2->setBuddy(TxtPWD);
+    TxtPWD2->setAccessibleName(QStringLiteral("再次输入密码"));
+    NameLabelledBoxes(this);
 }
 
 void FrmWizard_AddUser::showEvent(QShowEvent* event)

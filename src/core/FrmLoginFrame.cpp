@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/MDIMain.h"
 #include "core/ModMain.h"
+#include "platform/Accessible.h"
 #include "platform/DbError.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
@@ -150,6 +151,9 @@ FrmLoginFrame::FrmLoginFrame(MDIMain& main) : QDialog(&main), main_(main)
     connect(CmdExit, &QPushButton::clicked, this, &QDialog::reject);
 
     Form_Load();
+    // The list beside the id box picks the same id.
+    CboUserID->setAccessibleName(Label2->text());
+    NameLabelledBoxes(this);
 }
 
 void FrmLoginFrame::Form_Load()

@@ -6,6 +6,7 @@
 #include "ledger/AccountStore.h"
 #include "ledger/CodeStore.h"
 #include "ledger/ModFunction.h"
+#include "platform/Accessible.h"
 #include "platform/MessageBox.h"
 
 #include <QComboBox>
@@ -140,6 +141,7 @@ FrmAccountInfo::FrmAccountInfo(QWidget* parent) : QDialog(parent)
 
     connect(CmdOk, &QPushButton::clicked, this, &FrmAccountInfo::CmdOk_Click);
     connect(CmdExit, &QPushButton::clicked, this, &FrmAccountInfo::CmdExit_Click);
+    NameLabelledBoxes(this);
 }
 
 void FrmAccountInfo::Form_Load()

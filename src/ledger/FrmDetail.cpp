@@ -201,12 +201,9 @@ void FrmDetail::changeEvent(QEvent* event)
 bool FrmDetail::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == GrdData && event->type() == QEvent::KeyPress) {
-        // The keyboard way of the double-click and of the delete button.
+        // The keyboard way of the delete button (Enter is the grid's own
+        // double-click).
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            guarded([this] { CmdEdit_Click(); });
-            return true;
-        }
         if (key == Qt::Key_Delete) {
             guarded([this] { CmdDelete_Click(); });
             return true;

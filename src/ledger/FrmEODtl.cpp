@@ -5,6 +5,7 @@
 #include "ledger/InExWriter.h"
 #include "ledger/LedgerMenus.h"
 #include "ledger/ModFunction.h"
+#include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
 
@@ -115,6 +116,8 @@ FrmEODtl::FrmEODtl(QWidget* parent) : QDialog(parent)
     connect(ChkOK, &QCheckBox::toggled, CboActNm, &QWidget::setEnabled);
     connect(CmdOk, &QPushButton::clicked, this, [this] { guarded([this] { CmdOk_Click(); }); });
     connect(CmdExit, &QPushButton::clicked, this, &FrmEODtl::CmdExit_Click);
+    CboActNm->setAccessibleName(ChkOK->text());
+    NameLabelledBoxes(this);
 }
 
 FrmEODtl& FrmEODtl::Default()

@@ -5,6 +5,7 @@
 #include "ledger/CodeStore.h"
 #include "ledger/FrmDetail.h"
 #include "ledger/LedgerMenus.h"
+#include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/FlexGrid.h"
 #include "platform/Twips.h"
@@ -16,7 +17,6 @@
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -129,7 +129,6 @@ FrmInOutTotals::FrmInOutTotals(RecordKind kind, QWidget* parent) : QWidget(paren
     CmdExit->setAutoDefault(true);
 
     GrdData = ledger::Named(new FlexGrid(this), "GrdData", t.gridTip);
-    GrdData->installEventFilter(this);
     // As wide as its shown columns (row numbers, names, amounts) and a
     // scroll bar; the chart takes the rest of the width.
     GrdData->setFixedWidth(twips::toPixels(500 + 3000 + 1500) + 2 * GrdData->frameWidth()
@@ -177,6 +176,7 @@ FrmInOutTotals::FrmInOutTotals(RecordKind kind, QWidget* parent) : QWidget(paren
     connect(CmdOk, &QPushButton::clicked, this, refresh);
     connect(CmdExit, &QPushButton::clicked, this, &FrmInOutTotals::CmdExit_Click);
     connect(GrdData, &FlexGrid::DblClick, this, [this](int) { guarded([this] { GrdData_DblClick(); }); });
+    NameLabelledBoxes(this);
 }
 
 void FrmInOutTotals::Form_Load()
@@ -382,19 +382,6 @@ void FrmInOutTotals::GrdData_DblClick()
     detail.Form_Load();
     detail.exec();
     CmdOk_Click();
-}
-
-bool FrmInOutTotals::eventFilter(QObject* watched, QEvent* event)
-{
-    // Enter on an item row is the keyboard's double-click.
-    if (watched == GrdData && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            guarded([this] { GrdData_DblClick(); });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void FrmInOutTotals::CmdExit_Click()

@@ -60,9 +60,6 @@ public:
     // before the first drawing.
     QPieSeries* ChartSeries() const { return series_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void FillItemTotals(const QString& month, const QString& accountId);
     // The query of the items this account lists.

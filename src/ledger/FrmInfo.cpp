@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "ledger/CodeStore.h"
 #include "ledger/ModFunction.h"
+#include "platform/Accessible.h"
 #include "platform/FlexGrid.h"
 #include "platform/MessageBox.h"
 
@@ -102,6 +103,10 @@ FrmInfo::FrmInfo(QWidget* parent) : QDialog(parent)
     connect(CmdSave, &QPushButton::clicked, this, &FrmInfo::CmdSave_Click);
     connect(CmdExit, &QPushButton::clicked, this, &FrmInfo::CmdExit_Click);
     connect(GrdData, &FlexGrid::DblClick, this, [this](int) { CmdEdit_Click(); });
+    LblSno->setBuddy(TxtSno);
+    LblInfo->setBuddy(TxtInfo);
+    LblBillRate->setBuddy(TxtBillRate);
+    NameLabelledBoxes(this);
 }
 
 void FrmInfo::AcceptFieldName(const QStringList& heads)

@@ -5,6 +5,7 @@
 #include "ledger/FrmEODtl.h"
 #include "ledger/LedgerMenus.h"
 #include "ledger/ModFunction.h"
+#include "platform/Accessible.h"
 #include "platform/Application.h"
 
 #include <QComboBox>
@@ -125,6 +126,7 @@ FrmWizardInOut::FrmWizardInOut(RecordKind kind, QWidget* parent) : QWidget(paren
 
     connect(CmdOk, &QPushButton::clicked, this, [this] { guarded([this] { CmdOk_Click(); }); });
     connect(CmdExit, &QPushButton::clicked, this, &FrmWizardInOut::CmdExit_Click);
+    NameLabelledBoxes(this);
 }
 
 void FrmWizardInOut::Form_Load()

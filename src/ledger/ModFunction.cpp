@@ -6,6 +6,7 @@
 #include "ledger/FrmAccount.h"
 #include "ledger/FrmInfo.h"
 #include "ledger/LedgerMenus.h"
+#include "platform/Accessible.h"
 #include "platform/KeyFilter.h"
 
 #include <QApplication>
@@ -128,6 +129,7 @@ std::unique_ptr<FrmInfo> NewInfoWindow(const QString& group, QWidget* parent)
         window->InfoSQL = CodeStore(group).InfoSql();
         window->LblSno->setText(codeHead);
         window->LblInfo->setText(nameHead);
+        NameLabelledBoxes(window.get());
         window->setWindowTitle(QString::fromUtf16(g.caption));
         return window;
     }

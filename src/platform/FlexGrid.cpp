@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QPalette>
 #include <algorithm>
 #include <cmath>
@@ -406,17 +408,44 @@ void FlexGrid::setCols(int cols)
         twips_.resize(Cols());
 }
 
+int FlexGrid::shownCol() const
+{
+    if (!isColumnHidden(col_))
+        return col_;
+    for (int c = 1; c < Cols(); ++c)
+        if (!isColumnHidden(c))
+            return c;
+    for (int c = 0; c < Cols(); ++c)
+        if (!isColumnHidden(c))
+            return c;
+    return col_;
+}
+
 void FlexGrid::syncCurrent()
 {
     syncing_ = true;
     if (row_ >= 1)
-        selectionModel()->setCurrentIndex(model_->index(row_ - 1, col_),
+        selectionModel()->setCurrentIndex(model_->index(row_ - 1, shownCol()),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     else {
         selectionModel()->clearSelection();
         selectionModel()->clearCurrentIndex();
     }
     syncing_ = false;
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier && row_ >= 1
+        && isSignalConnected(QMetaMethod::fromSignal(&FlexGrid::DblClick))) {
+        event->accept();
+        emit DblClick(row_);
+        return;
+    }
+    // A grid whose rows open nothing leaves Enter to the window's default button.
+    QTableView::keyPressEvent(event);
 }
 
 void FlexGrid::setRow(int row)
@@ -464,6 +493,9 @@ void FlexGrid::applyColWidth(int col)
     const int width = twips_[col];
     if (width == 0) {
         setColumnHidden(col, true);
+        // The cursor never stays in a column the user cannot see.
+        if (currentIndex().isValid() && currentIndex().column() == col)
+            syncCurrent();
         return;
     }
     setColumnHidden(col, false);

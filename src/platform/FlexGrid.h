@@ -118,6 +118,8 @@ public:
     void setText(const QString& text) { setTextMatrix(row_, col_, text); }
 
     // The current cell. Making a data row current selects that whole row.
+    // A hidden column can be current for Text() and TextMatrix(); the view's
+    // cursor then stands in the first shown column of that row.
     int Row() const { return row_; }
     void setRow(int row);
     int Col() const { return col_; }
@@ -152,12 +154,20 @@ public:
     FlexGridModel* gridModel() const { return model_; }
 
 signals:
-    // A double-click on a data row, with its grid row number.
+    // A double-click on a data row, with its grid row number; Enter on the
+    // current data row sends it too, so a list works without a mouse.
     void DblClick(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyColWidth(int col);
     void syncCurrent();
+    // The column the view's cursor stands in for Col(): Col() itself when it
+    // is shown, else the first shown data column, so that the arrow keys can
+    // move the cursor at once even when Col() names a hidden key column.
+    int shownCol() const;
 
     FlexGridModel* model_;
     std::vector<int> twips_;   // -1: the default width

@@ -1,5 +1,8 @@
 #include "platform/MessageBox.h"
 
+#include "platform/Accessible.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -41,6 +44,8 @@ int QtMessageService::show(const QString& text, int style, const QString& title)
     }
     box.setStandardButtons(buttons);
     box.setDefaultButton(second && other != QMessageBox::NoButton ? other : first);
+    for (QAbstractButton* button : box.buttons())
+        button->setAccessibleName(SpokenCaption(button->text()));
     if (style & mb::SystemModal)
         box.setWindowModality(Qt::ApplicationModal);
     const int pressed = box.exec();

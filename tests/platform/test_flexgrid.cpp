@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -304,6 +305,64 @@ TEST(FlexGridCurrent, DoubleClickReportsTheGridRow)
     }
     EXPECT_EQ(clicked, std::vector<int>{2});
     EXPECT_EQ(grid.Row(), 2);
+}
+
+// A list whose key column (1) is hidden, as the record and account lists keep
+// their ids, with three data rows; the key column is made current the way a
+// fill does it.
+void fillKeyedList(FlexGrid& grid)
+{
+    grid.setCols(4);
+    grid.setRows(4);
+    for (int r = 1; r < 4; ++r)
+        grid.SetRowText(r, QStringLiteral("%1\t%2\tname%1\t%1.00").arg(r).arg(100 + r));
+    grid.setColWidth(1, 0);
+    grid.setCol(1);
+    grid.setRow(1);
+}
+
+TEST(FlexGridCurrent, AHiddenKeyColumnNeverHoldsTheCursor)
+{
+    FlexGrid grid;
+    fillKeyedList(grid);
+    // Col still names the key, for the windows that read it...
+    EXPECT_EQ(grid.Col(), 1);
+    EXPECT_EQ(grid.Text(), "101");
+    // ...while the cursor stands where the user can see it, so Down moves it.
+    EXPECT_EQ(grid.currentIndex().column(), 2);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &down);
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_TRUE(grid.IsRowSelected(2));
+
+    // Hiding the column the cursor stands in moves the cursor out of it.
+    grid.setColWidth(2, 0);
+    EXPECT_EQ(grid.currentIndex().column(), 3);
+    EXPECT_EQ(grid.Row(), 2);
+}
+
+TEST(FlexGridCurrent, EnterIsTheDoubleClickOfTheCurrentRow)
+{
+    FlexGrid grid;
+    fillKeyedList(grid);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    // A list whose rows open nothing leaves Enter to the window's default button.
+    QApplication::sendEvent(&grid, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+
+    std::vector<int> opened;
+    QObject::connect(&grid, &FlexGrid::DblClick, [&](int row) { opened.push_back(row); });
+    grid.setRow(3);
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+    QApplication::sendEvent(&grid, &again);
+    QKeyEvent onceMore(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &onceMore);
+    EXPECT_EQ(opened, (std::vector<int>{3, 3}));
+    // On the heading row there is no row to open.
+    grid.setRow(0);
+    QKeyEvent onHeading(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &onHeading);
+    EXPECT_EQ(opened.size(), 2u);
 }
 
 TEST(FlexGridCurrent, HiddenHighlightLooksLikeNoSelection)
