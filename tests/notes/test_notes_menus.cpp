@@ -92,17 +92,17 @@ TEST_F(NotesMenuTest, TheReminderIconFollowsPlansAndMemosAddedDoneAndDeleted)
         const char* window;
         int panel;
         int firstIcon;
-        QTimer* MDIMain::*timer;
-        void (MDIMain::*tick)();
+        QTimer* timer;
+        std::function<void()> tick;
     } cases[] = {
-        {NoteKind::Plan, "menuPlan", "FrmPlan", 5, 1, &MDIMain::Timer2, &MDIMain::Timer2_Timer},
-        {NoteKind::Memo, "menuMemo", "FrmMemo", 6, 3, &MDIMain::Timer3, &MDIMain::Timer3_Timer},
+        {NoteKind::Plan, "menuPlan", "FrmPlan", 5, 1, main->Timer2, [this] { main->Timer2_Timer(); }},
+        {NoteKind::Memo, "menuMemo", "FrmMemo", 6, 3, main->Timer3, [this] { main->Timer3_Timer(); }},
     };
     signInUser();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
         QLabel* panel = main->Panel(c.panel);
-        QTimer* timer = main->*c.timer;
+        QTimer* timer = c.timer;
         // Nothing to remind of after the sign-in.
         EXPECT_TRUE(panel->isHidden());
         EXPECT_FALSE(timer->isActive());
@@ -121,7 +121,7 @@ TEST_F(NotesMenuTest, TheReminderIconFollowsPlansAndMemosAddedDoneAndDeleted)
         EXPECT_FALSE(panel->isHidden());
         EXPECT_TRUE(timer->isActive());
         EXPECT_EQ(main->PanelIcon(c.panel), c.firstIcon);
-        (main->*c.tick)();
+        c.tick();
         EXPECT_EQ(main->PanelIcon(c.panel), c.firstIcon + 1);
 
         // Marked done: it stops.
