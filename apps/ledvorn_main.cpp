@@ -5,6 +5,7 @@
 #include "core/MDIMain.h"
 #include "core/ModMain.h"
 #include "ledger/LedgerMenus.h"
+#include "notes/NotesMenus.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     // The menu items whose windows live outside the core get them here.
     admin::WireMenus();
     ledger::WireMenus();
+    notes::WireMenus();
     switch (ModMain::Main()) {
     case ModMain::StartResult::Running: break;
     case ModMain::StartResult::AnotherCopy: return 0;
