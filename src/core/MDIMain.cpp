@@ -388,11 +388,27 @@ void MDIMain::applyEnabled(QAction* item)
     item->setEnabled(wantedOn_.value(item, true) && IsWired(item));
 }
 
+namespace {
+
+// An item can be used only while it and every menu above it are switched on:
+// the reminder panels open items whose top menu is off before sign-in.
+bool reachable(const QAction* item)
+{
+    if (!item->isEnabled())
+        return false;
+    for (QObject* holder : item->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(holder))
+            return reachable(menu->menuAction());
+    return true;
+}
+
+} // namespace
+
 void MDIMain::open(QAction* item)
 {
     // Take a copy: an opener may rewire items while it runs.
     const Opener opener = openers_.value(item);
-    if (opener && item->isEnabled())
+    if (opener && reachable(item))
         opener(*this);
 }
 

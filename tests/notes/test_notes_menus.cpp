@@ -50,8 +50,11 @@ TEST_F(NotesMenuTest, EachItemShowsItsOneListAfterSignIn)
         ASSERT_NE(item(c.item), nullptr);
         EXPECT_TRUE(main->IsWired(item(c.item))) << c.item;
     }
-    // Out of reach until someone signs in.
+    // Out of reach until someone signs in, from the reminder panels too.
     EXPECT_FALSE(item("mnuPersonNote")->isEnabled());
+    main->StatusBar_PanelClick(5);
+    main->StatusBar_PanelClick(6);
+    EXPECT_TRUE(lists().isEmpty());
     signInUser();
     EXPECT_TRUE(item("mnuPersonNote")->isEnabled());
     for (const auto& c : cases) {
