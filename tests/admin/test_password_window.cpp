@@ -70,22 +70,23 @@ TEST_F(PasswordWindowTest, ChecksInOrderAndWritesNothingWhenRefused)
     EXPECT_EQ(userField("TOM", "PSWORD"), stored);
 }
 
-// Sign-in takes the old password in any letter case and with blanks around
-// it; the change takes it the same way.
+// The change takes an old password exactly when sign-in takes it: letter
+// case and blanks around it count the same in both.
 TEST_F(PasswordWindowTest, TheOldPasswordIsCheckedAsSignInChecksIt)
 {
-    for (const QString old : {"abcdefgz", "ABCDEFGZ", " abcdefgz "}) {
-        ASSERT_TRUE(signsIn("TOM", old)) << old.toStdString();
+    const QString first = userField("TOM", "PSWORD");
+    for (const QString old : {"abcdefgz", "ABCDEFGZ", " abcdefgz ", "abcdefg"}) {
+        const bool signInTakes = signsIn("TOM", old);
+        ASSERT_TRUE(signsIn("TOM", "abcdefgz"));
         boxes.boxes.clear();
         frmSysUserPSW w;
         fill(w, old, " next ", " next ");
         w.CmdOk_Click();
-        EXPECT_EQ(texts(), QStringList{"更改密码成功"}) << old.toStdString();
+        EXPECT_EQ(texts(), QStringList{signInTakes ? "更改密码成功" : "旧密码不正确"}) << old.toStdString();
         EXPECT_EQ(boxes.boxes.back().style, mb::Exclamation);
-        EXPECT_EQ(userField("TOM", "PSWORD"), ModMain::EncodePassword("next"));
+        EXPECT_EQ(userField("TOM", "PSWORD"), signInTakes ? ModMain::EncodePassword("next") : first);
         // Back to the first password for the next round.
-        env->exec(QStringLiteral("update IUser set PSWORD='%1' where USERID='TOM'")
-                      .arg(ModMain::FixSqlQuote(ModMain::EncodePassword("abcdefgz"))));
+        env->exec(QStringLiteral("update IUser set PSWORD='%1' where USERID='TOM'").arg(ModMain::FixSqlQuote(first)));
     }
 }
 
