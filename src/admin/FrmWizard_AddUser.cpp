@@ -1,5 +1,7 @@
 #include "admin/FrmWizard_AddUser.h"
 
+#include "admin/UserStore.h"
+
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
@@ -164,8 +166,6 @@ void FrmWizard_AddUser::CmdOk_Click()
         return refuse(TxtUserName, QStringLiteral("请输入用户名称！"));
     if (Trim(TxtPWD->text()).isEmpty())
         return refuse(TxtPWD, QStringLiteral("请输入用户密码！"));
-    const QString id = ClsMainBase::SingleStrConv(TxtUserID->text());
-    const QString name = ClsMainBase::SingleStrConv(TxtUserName->text());
     const int groupRow = CboItem->currentIndex();
     if (Trim(TxtPWD2->text()).isEmpty())
         return refuse(TxtPWD2, QStringLiteral("请再次输入用户密码！"));
@@ -177,16 +177,10 @@ void FrmWizard_AddUser::CmdOk_Click()
         CboItem->setFocus();
         return;
     }
-    const QString group = ClsMainBase::SingleStrConv(LstItem->item(groupRow)->text());
     try {
-        if (MainCls().DataExist(QStringLiteral("IUSER"), QStringLiteral("USERID"), id, QString()))
+        if (UserStore::Add(TxtUserID->text(), TxtUserName->text(), TxtPWD->text(), LstItem->item(groupRow)->text())
+            == UserStore::AddResult::IdTaken)
             return refuse(TxtUserID, QStringLiteral("已经有该用户代号，请更换！"));
-        const QString password = ClsMainBase::SingleStrConv(ModMain::EncodePassword(TxtPWD->text()));
-        Transaction tx(DbConnection);
-        DbConnection.ExecuteNonQuery(QStringLiteral("insert into iuser (userid,username,psword,groupid) values ('")
-                                     + id + QStringLiteral("','") + name + QStringLiteral("','") + password
-                                     + QStringLiteral("','") + group + QStringLiteral("')"));
-        tx.commit();
     } catch (const DbError& e) {
         MsgBox(e.description(), mb::Exclamation);
         return;

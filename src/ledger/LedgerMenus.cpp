@@ -2,7 +2,9 @@
 
 #include "core/ClsMain.h"
 #include "core/Globals.h"
+#include "ledger/FrmAccount.h"
 #include "ledger/FrmInOutTotals.h"
+#include "ledger/FrmRestore.h"
 #include "ledger/FrmWizardInOut.h"
 #include "ledger/ModFunction.h"
 #include "core/MDIMain.h"
@@ -54,6 +56,7 @@ void WireMenus()
     };
     for (const Item& item : items)
         MDIMain::WireMenu(QLatin1String(item.name), item.open);
+    FrmAccount::RestoreDialog() = &FrmRestore::Run;
 }
 
 FrmInOutTotals* ShowEntry(QMdiArea* area)
