@@ -1,4 +1,5 @@
 #include "admin/AdminLook.h"
+#include "platform/Accessible.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -40,8 +41,7 @@ QLabel* NewBuddyLabel(QWidget* parent, const char* name, const QString& text, QW
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
-    label->setBuddy(box);
-    box->setAccessibleName(text);
+    LabelBox(label, box);
     return label;
 }
 
