@@ -1,4 +1,5 @@
 #include "admin/AdminLook.h"
+
 #include "platform/Accessible.h"
 
 #include <QLabel>
