@@ -1,0 +1,97 @@
+#include "updater/ModUpdate.h"
+
+#include "core/Globals.h"
+#include "core/ModMain.h"
+#include "core/Schema.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "updater/FrmMain.h"
+#include "updater/UpList.h"
+#include "updater/UpdateStore.h"
+#include "updater/VersionCompare.h"
+
+#include <QDir>
+
+namespace pellory::ModUpdate {
+
+QString UpdateListBase;
+QString NewVersion;
+
+ClsMainBase& MainCls()
+{
+    static ClsMainBase cls;
+    return cls;
+}
+
+bool ConnectDb()
+{
+    const QString dir = MainCls().GetSystemPath();
+    if (dir.isEmpty()) {
+        MsgBox(QStringLiteral("系统安装错误，请重新安装！"), mb::Critical);
+        return false;
+    }
+    DbFilePath = ModMain::DbFilePathFor(dir);
+    ConnString = schema::connStringFor(DbFilePath);
+    try {
+        DbConnection.IsolationLevel = 1048576;
+        DbConnection.CursorLocation = 3;
+        DbConnection.ConnectionString = ConnString;
+        DbConnection.Open();
+        return true;
+    } catch (const DbError& e) {
+        DbConnection.Close();
+        MsgBox(QStringLiteral("无法打开数据库，不能升级：\n") + QDir::toNativeSeparators(DbFilePath) + u'\n'
+                   + e.description(),
+               mb::Critical);
+        return false;
+    }
+}
+
+void CloseDb()
+{
+    DbConnection.Close();
+}
+
+QString GetWebUrls()
+{
+    UpdateListBase = UpdateStore::UpdateListBase();
+    WebSite = UpdateStore::WebSite();
+    return UpdateListBase;
+}
+
+QString ListPath()
+{
+    const QString dir = MainCls().GetSystemPath();
+    return dir.isEmpty() ? QString() : ModMain::FileIn(dir, QStringLiteral("uplist.ini"));
+}
+
+QString DownloadFolder()
+{
+    return ModMain::FileIn(paths::appDir(), QStringLiteral("Update")) + u'/';
+}
+
+bool NeedUpdate()
+{
+    const QString path = ListPath();
+    if (path.isEmpty())
+        return false;
+    const std::optional<UpList> list = UpList::Load(path);
+    if (!list)
+        return false;
+    NewVersion = list->Value(QStringLiteral("SystemVersion"), QStringLiteral("Current"), QStringLiteral("0"));
+    return IsNewerVersion(NewVersion, UpdateStore::InstalledVersion());
+}
+
+int Main()
+{
+    if (!ConnectDb())
+        return 1;
+    {
+        FrmMain window;
+        window.exec();
+    }
+    CloseDb();
+    return 0;
+}
+
+} // namespace pellory::ModUpdate

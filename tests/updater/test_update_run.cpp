@@ -1,0 +1,386 @@
+// The update run end to end against a local HTTP server: the happy road, and
+// each way it can fail, checking the message, the recorded version and the
+// files byte for byte.
+#include "update_fixture.h"
+
+#include "platform/FlexGrid.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace pellory;
+using namespace pellory::test;
+
+namespace {
+
+class UpdateRun : public UpdateRunTest {
+protected:
+    void SetUp() override
+    {
+        UpdateRunTest::SetUp();
+        env->exec(QStringLiteral("update Para set VersionNo='1.9.0'"));
+        QDir().mkpath(sys() + QStringLiteral("/docs"));
+        writeFile(appDir + QStringLiteral("/Ledvorn.bin"), oldProgram);
+        writeFile(sys() + QStringLiteral("/docs/help.txt"), oldHelp);
+        serveFile(QStringLiteral("Ledvorn.bin"), newProgram);
+        serveFile(QStringLiteral("help.txt"), newHelp);
+        serveFile(QStringLiteral("pellory.cfg"), newConfig);
+        pinfoRows = env->scalar(QStringLiteral("select count(*) from pinfo"));
+        dbBefore = readFile(env->dbPath());
+    }
+
+    // A list of four items: a program for the application folder, a
+    // statement, a help file for a folder under the system folder (marked
+    // for registration) and a file for the Windows folder; a fifth section
+    // lies past Total and must never be read.
+    QByteArray list(const QByteArray& statement = "insert into pinfo (pcode, pname) values ('NEWS', 'it''s here')",
+                    const QByteArray& firstDest = "Ledvorn.bin") const
+    {
+        return "[SystemVersion]\r\nCurrent=1.10.0\r\nUpdateDate=2026-12-01\r\n"
+               "[ListCount]\r\nTotal=4\r\n"
+               "[No1]\r\nSourcePath="
+            + fileUrl(QStringLiteral("Ledvorn.bin")).toUtf8() + "\r\nFileName=Ledvorn.bin\r\nDestPath=" + firstDest
+            + "\r\nDestType=APP_PATH\r\nRegister=N\r\n"
+              "[No2]\r\nIsSQLScript=Y\r\nSQL="
+            + statement
+            + "\r\n"
+              "[No3]\r\nSourcePath="
+            + fileUrl(QStringLiteral("help.txt")).toUtf8()
+            + "\r\nFileName=help.txt\r\nDestPath=docs\\help.txt\r\nDestType=\r\nRegister=Y\r\n"
+              "[No4]\r\nSourcePath="
+            + fileUrl(QStringLiteral("pellory.cfg")).toUtf8()
+            + "\r\nFileName=pellory.cfg\r\nDestPath=pellory.cfg\r\nDestType=WIN_PATH\r\n"
+              "[No5]\r\nIsSQLScript=Y\r\nSQL=delete from pinfo\r\n";
+    }
+
+    void expectNothingChanged()
+    {
+        EXPECT_EQ(version(), QStringLiteral("1.9.0"));
+        EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from pinfo where pcode='NEWS'")), QStringLiteral("0"));
+        EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from pinfo")), pinfoRows);
+    }
+    void expectFilesOld()
+    {
+        EXPECT_EQ(readFile(appDir + QStringLiteral("/Ledvorn.bin")), oldProgram);
+        EXPECT_EQ(readFile(sys() + QStringLiteral("/docs/help.txt")), oldHelp);
+        EXPECT_FALSE(QFile::exists(win() + QStringLiteral("/pellory.cfg")));
+    }
+    void expectFailureBox(const QString& part)
+    {
+        ASSERT_FALSE(boxes.boxes.empty());
+        const ShownBox& box = boxes.boxes.back();
+        EXPECT_EQ(box.title, QStringLiteral("错误"));
+        EXPECT_EQ(box.style & 0x70, mb::Critical);
+        EXPECT_TRUE(box.text.contains(part)) << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains(QStringLiteral("系统完成升级"))) << box.text.toStdString();
+        EXPECT_FALSE(boxes.busyAtBox.back()) << "the wait cursor must be gone when the box shows";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+
+    const QByteArray oldProgram = QByteArrayLiteral("old program, longer than the new one");
+    const QByteArray newProgram = QByteArray("\x7f" "ELF new program\0with a NUL", 26);
+    const QByteArray oldHelp = QByteArrayLiteral("old help");
+    const QByteArray newHelp = QByteArrayLiteral("new help\r\n第二行\r\n");
+    const QByteArray newConfig = QByteArrayLiteral("[cfg]\nx=1\n");
+    QString pinfoRows;
+    QByteArray dbBefore;
+};
+
+TEST_F(UpdateRun, BringsFilesAndDatabaseToTheOfferedVersion)
+{
+    serveList(list());
+    FrmMain& w = openWindow();
+    EXPECT_EQ(w.TxtBackPath->text(), server.url(QStringLiteral("upd/")).toString());
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::Done);
+
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("请您确保系统现在能够连接Internet，确定？"));
+    EXPECT_EQ(boxes.boxes[0].style, mb::YesNo | mb::Question);
+    EXPECT_EQ(boxes.boxes[1].text, QStringLiteral("系统完成升级！"));
+    EXPECT_EQ(boxes.boxes[1].style, mb::OKOnly);
+    EXPECT_EQ(boxes.boxes[1].title, QStringLiteral("恭喜"));
+    EXPECT_FALSE(boxes.busyAtBox[1]);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    EXPECT_EQ(version(), QStringLiteral("1.10.0"));
+    EXPECT_EQ(env->scalar(QStringLiteral("select pname from pinfo where pcode='NEWS'")), QStringLiteral("it's here"));
+    EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from pinfo")), QString::number(pinfoRows.toInt() + 1))
+        << "the section past Total must not run";
+    EXPECT_EQ(readFile(appDir + QStringLiteral("/Ledvorn.bin")), newProgram);
+    EXPECT_EQ(readFile(sys() + QStringLiteral("/docs/help.txt")), newHelp);
+    EXPECT_EQ(readFile(win() + QStringLiteral("/pellory.cfg")), newConfig);
+    EXPECT_EQ(readFile(appDir + QStringLiteral("/Update/Ledvorn.bin")), newProgram) << "downloads stay";
+    EXPECT_EQ(readFile(sys() + QStringLiteral("/uplist.ini")), list()) << "the list stays";
+
+    // The window: rows numbered by their sections, all done, hidden columns
+    // carrying address, destination and flag.
+    ASSERT_EQ(w.GrdData->Rows(), 4);
+    const QString numbers[] = {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")};
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(w.GrdData->TextMatrix(r, 0), numbers[r - 1]);
+        EXPECT_EQ(w.GrdData->TextMatrix(r, 3), QStringLiteral("√"));
+    }
+    EXPECT_EQ(w.GrdData->TextMatrix(2, 1), fileUrl(QStringLiteral("help.txt")));
+    EXPECT_EQ(w.GrdData->TextMatrix(2, 2), QStringLiteral("help.txt"));
+    EXPECT_EQ(w.GrdData->TextMatrix(2, 4), sys() + QStringLiteral("/docs/help.txt"));
+    EXPECT_EQ(w.GrdData->TextMatrix(2, 5), QStringLiteral("Y"));
+    ASSERT_EQ(w.LstSQL->count(), 1);
+    EXPECT_EQ(w.LstSQL->item(0)->text(), QStringLiteral("insert into pinfo (pcode, pname) values ('NEWS', 'it''s here')"));
+    EXPECT_FALSE(w.LblA->isHidden());
+    EXPECT_FALSE(w.LblB->isHidden());
+    EXPECT_FALSE(w.LblC->isHidden());
+    EXPECT_TRUE(w.BtnUpdate->isHidden());
+    EXPECT_TRUE(w.BtnUpdate->isEnabled());
+    EXPECT_FALSE(w.closingBlocked());
+    EXPECT_EQ(server.requests,
+              (QStringList{QStringLiteral("/upd/uplist.ini"), QStringLiteral("/files/Ledvorn.bin"),
+                           QStringLiteral("/files/help.txt"), QStringLiteral("/files/pellory.cfg")}));
+}
+
+TEST_F(UpdateRun, MissingUpdateFolderIsMade)
+{
+    QDir(appDir + QStringLiteral("/Update")).removeRecursively();
+    serveList(list());
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::Done);
+    EXPECT_EQ(readFile(appDir + QStringLiteral("/Update/help.txt")), newHelp);
+    EXPECT_EQ(version(), QStringLiteral("1.10.0"));
+}
+
+TEST_F(UpdateRun, NoAtTheQuestionDoesNothing)
+{
+    serveList(list());
+    boxes.answer(mb::No);
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::NotRun);
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_FALSE(window->BtnUpdate->isHidden());
+    expectNothingChanged();
+}
+
+TEST_F(UpdateRun, SameOrOlderVersionSaysLatest)
+{
+    struct Case {
+        const char* installed;
+        const char* offered;
+    };
+    const Case cases[] = {{"1.10.0", "1.10.0"}, {"1.10.0", "1.9.9"}, {"10", "9"}, {"2.0", "1.10"}};
+    for (const Case& c : cases) {
+        env->exec(QStringLiteral("update Para set VersionNo='%1'").arg(QLatin1String(c.installed)));
+        serveList("[SystemVersion]\nCurrent=" + QByteArray(c.offered)
+                  + "\n[ListCount]\nTotal=1\n[No1]\nIsSQLScript=Y\nSQL=delete from pinfo\n");
+        boxes.boxes.clear();
+        boxes.busyAtBox.clear();
+        window.reset();
+        EXPECT_EQ(runUpdate(), FrmMain::RunResult::UpToDate) << c.offered;
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[1].text, QStringLiteral("系统已经为最新版本，无需要升级！"));
+        EXPECT_EQ(boxes.boxes[1].style, mb::OKOnly);
+        EXPECT_FALSE(boxes.busyAtBox[1]);
+        EXPECT_EQ(version(), QLatin1String(c.installed));
+        EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from pinfo")), pinfoRows);
+        EXPECT_TRUE(window->BtnUpdate->isHidden());
+        EXPECT_TRUE(window->LblB->isHidden());
+    }
+}
+
+TEST_F(UpdateRun, NoItemsStillRecordsTheVersion)
+{
+    serveList("[SystemVersion]\nCurrent=2.0\n[ListCount]\nTotal=abc\n[No1]\nIsSQLScript=Y\nSQL=delete from pinfo\n");
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::Done);
+    EXPECT_EQ(version(), QStringLiteral("2.0"));
+    EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from pinfo")), pinfoRows);
+}
+
+TEST_F(UpdateRun, MissingListEndsTheRunAndAnEarlierListIsNotRead)
+{
+    // A list of an earlier run, whose statement has run already.
+    const QByteArray earlier = list("insert into pinfo (pcode, pname) values ('OLD', 'again')");
+    writeFile(sys() + QStringLiteral("/uplist.ini"), earlier);
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::ListFailed);
+    expectFailureBox(QStringLiteral("无法下载更新列表"));
+    expectNothingChanged();
+    expectFilesOld();
+    EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from pinfo where pcode='OLD'")), QStringLiteral("0"));
+    EXPECT_EQ(readFile(sys() + QStringLiteral("/uplist.ini")), earlier);
+    EXPECT_EQ(server.requests, QStringList{QStringLiteral("/upd/uplist.ini")});
+    EXPECT_FALSE(window->BtnUpdate->isHidden()) << "nothing was done: it may be tried again";
+    EXPECT_TRUE(window->LblA->isHidden());
+    EXPECT_TRUE(window->BtnUpdate->isEnabled());
+}
+
+TEST_F(UpdateRun, ErrorPageForAFileIsNeverInstalled)
+{
+    serveList(list());
+    server.set(QStringLiteral("files/Ledvorn.bin"), HttpAnswer{404, "<html>Not Found</html>"});
+    // The same file from an earlier run lies in the download folder.
+    const QByteArray stale = QByteArrayLiteral("stale download of an earlier run");
+    writeFile(appDir + QStringLiteral("/Update/Ledvorn.bin"), stale);
+
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::Failed);
+    expectFailureBox(QStringLiteral("第1项（Ledvorn.bin）下载失败"));
+    EXPECT_TRUE(boxes.boxes.back().text.contains(QStringLiteral("1.9.0")));
+    expectNothingChanged();
+    EXPECT_EQ(readFile(appDir + QStringLiteral("/Ledvorn.bin")), oldProgram);
+    EXPECT_EQ(readFile(appDir + QStringLiteral("/Update/Ledvorn.bin")), stale);
+    // The other files did arrive and are in place; only they are ticked.
+    EXPECT_EQ(readFile(sys() + QStringLiteral("/docs/help.txt")), newHelp);
+    EXPECT_EQ(window->GrdData->TextMatrix(1, 3), QString());
+    EXPECT_EQ(window->GrdData->TextMatrix(2, 3), QStringLiteral("√"));
+    EXPECT_TRUE(window->LblC->isHidden());
+}
+
+TEST_F(UpdateRun, TimeOutFailsWithTheWindowHeldOpen)
+{
+    serveList(list());
+    server.set(QStringLiteral("files/help.txt"), HttpAnswer{200, "", true});
+    FrmMain& w = openWindow();
+    w.DownloadTimeoutMs = 400;
+    // While the download waits, the buttons are off and the window refuses
+    // to close.
+    bool checked = false;
+    QTimer probe;
+    probe.setInterval(50);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (checked || !w.Running())
+            return;
+        checked = true;
+        EXPECT_FALSE(w.BtnUpdate->isEnabled());
+        EXPECT_FALSE(w.CmdExit->isEnabled());
+        EXPECT_FALSE(w.XpClose->isEnabled());
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+        w.close();
+        w.reject();
+        EXPECT_TRUE(w.isVisible());
+    });
+    w.show();
+    probe.start();
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::Failed);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(w.isVisible());
+    expectFailureBox(QStringLiteral("超时"));
+    EXPECT_TRUE(boxes.boxes.back().text.contains(QStringLiteral("help.txt")));
+    expectNothingChanged();
+    EXPECT_EQ(readFile(sys() + QStringLiteral("/docs/help.txt")), oldHelp);
+    EXPECT_FALSE(QFile::exists(appDir + QStringLiteral("/Update/help.txt")));
+    EXPECT_TRUE(w.CmdExit->isEnabled());
+    EXPECT_FALSE(w.closingBlocked());
+}
+
+TEST_F(UpdateRun, FailingStatementUndoesEveryStatementAndKeepsTheVersion)
+{
+    QByteArray text = list();
+    text.replace("Total=4", "Total=5");
+    text.replace("delete from pinfo", "insert into NoSuchTable values (1)");
+    serveList(text);
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::Failed);
+    expectFailureBox(QStringLiteral("no such table"));
+    EXPECT_TRUE(boxes.boxes.back().text.contains(QStringLiteral("第5项")));
+    expectNothingChanged();
+    // Files are in place; the next run copies them again and retries the statements.
+    EXPECT_EQ(readFile(appDir + QStringLiteral("/Ledvorn.bin")), newProgram);
+}
+
+TEST_F(UpdateRun, StatementsMayNotTouchTransactionsFilesOrTheKey)
+{
+    const QByteArray attached = (env->root() + QStringLiteral("/stolen.db")).toUtf8();
+    const QByteArray statements[] = {
+        "COMMIT",
+        "BEGIN",
+        "ROLLBACK",
+        "END",
+        "SAVEPOINT s",
+        "RELEASE s",
+        "ATTACH DATABASE '" + attached + "' AS x KEY ''",
+        "DETACH DATABASE main",
+        "PRAGMA rekey = 'other'",
+        "PRAGMA key = 'other'",
+        "PRAGMA writable_schema = 1",
+        "update pinfo set pname='x'; COMMIT",
+        "",
+        "   ",
+    };
+    for (const QByteArray& statement : statements) {
+        boxes.boxes.clear();
+        boxes.busyAtBox.clear();
+        window.reset();
+        serveList(list(statement));
+        EXPECT_EQ(runUpdate(), FrmMain::RunResult::Failed) << statement.constData();
+        expectFailureBox(QStringLiteral("第2项"));
+        expectNothingChanged();
+        EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from pinfo where pname='x'")), QStringLiteral("0"));
+        EXPECT_FALSE(QFile::exists(QString::fromUtf8(attached))) << statement.constData();
+        EXPECT_EQ(DbConnection.TransactionDepth(), 0);
+    }
+    // The file still opens with its own key.
+    DbConnection.Close();
+    EXPECT_NO_THROW(DbConnection.Open(env->connString()));
+    EXPECT_EQ(version(), QStringLiteral("1.9.0"));
+    // And the guard is gone once the run is over.
+    EXPECT_NO_THROW(DbConnection.ExecuteNonQuery(QStringLiteral("PRAGMA user_version = 1")));
+}
+
+TEST_F(UpdateRun, StatementCutAt255IsNotRun)
+{
+    const QByteArray longStatement =
+        "insert into pinfo (pcode, pname) values ('LONG', '" + QByteArray(250, 'x') + "')";
+    serveList(list(longStatement));
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::Failed);
+    expectFailureBox(QStringLiteral("截断"));
+    expectNothingChanged();
+    EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from pinfo where pcode='LONG'")), QStringLiteral("0"));
+}
+
+TEST_F(UpdateRun, HostileDestinationsAreRefusedBeforeAnyDownload)
+{
+    const QByteArray destinations[] = {
+        "..\\..\\evil.bin",
+        "../outside.bin",
+        "/tmp/evil.bin",
+        "C:\\Windows\\evil.bin",
+        "",
+        "..\\win\\system\\Money.DLL",
+        "..\\win\\system\\uplist.ini",
+        "..\\win\\system\\Money.DLL-journal",
+        QByteArray(300, 'a'),
+    };
+    const QStringList before = QDir(env->root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QByteArray& dest : destinations) {
+        boxes.boxes.clear();
+        boxes.busyAtBox.clear();
+        server.requests.clear();
+        window.reset();
+        serveList(list("insert into pinfo (pcode, pname) values ('NEWS', 'x')", dest));
+        EXPECT_EQ(runUpdate(), FrmMain::RunResult::Failed) << dest.constData();
+        expectFailureBox(QStringLiteral("第1项"));
+        EXPECT_FALSE(server.requests.contains(QStringLiteral("/files/Ledvorn.bin"))) << dest.constData();
+        expectNothingChanged();
+        EXPECT_EQ(readFile(appDir + QStringLiteral("/Ledvorn.bin")), oldProgram);
+        EXPECT_EQ(readFile(env->dbPath()), dbBefore) << dest.constData();
+        EXPECT_EQ(QDir(env->root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before) << dest.constData();
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/evil.bin")));
+}
+
+TEST_F(UpdateRun, VersionIsRecordedInExactlyOneRow)
+{
+    env->exec(QStringLiteral("insert into Para (VersionNo, UseCount) values ('1.9.0', 0)"));
+    serveList(list());
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::Failed);
+    expectFailureBox(QStringLiteral("无法记录新版本"));
+    EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from Para where VersionNo='1.9.0'")), QStringLiteral("2"));
+    EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from pinfo where pcode='NEWS'")), QStringLiteral("0"));
+}
+
+TEST_F(UpdateRun, QuoteInTheVersionGoesInAsText)
+{
+    serveList("[SystemVersion]\nCurrent=9.0'; drop table pinfo; --\n[ListCount]\nTotal=0\n");
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::Done);
+    EXPECT_EQ(version(), QStringLiteral("9.0'; drop table pinfo; --"));
+    EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from pinfo")), pinfoRows);
+}
+
+} // namespace
