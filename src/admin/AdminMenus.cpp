@@ -1,5 +1,6 @@
 #include "admin/AdminMenus.h"
 
+#include "admin/FrmBackup.h"
 #include "admin/FrmWizard_AddUser.h"
 #include "core/MDIMain.h"
 
@@ -9,6 +10,7 @@ void WireMenus()
 {
     // A fresh wizard per click: several users can be added side by side.
     MDIMain::WireMenu(QStringLiteral("menuAddUser"), [](MDIMain& main) { main.ShowNew(new FrmWizard_AddUser); });
+    MDIMain::WireMenu(QStringLiteral("mnuBackup"), [](MDIMain& main) { main.ShowModal(new FrmBackup(&main)); });
 }
 
 } // namespace pellory::admin
