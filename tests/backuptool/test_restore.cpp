@@ -148,17 +148,25 @@ TEST_F(RestoreTest, AFailedCopyLeavesTheDatabaseAndNoWorkFile)
 TEST_F(RestoreTest, AHotJournalStaysWithTheReplacedFile)
 {
     QByteArray midFile, midJournal;
+    {
+        Connection c;
+        c.Open(env->connString());
+        Transaction tx(c);
+        for (int i = 0; i < 400; ++i)
+            c.ExecuteNonQuery(QStringLiteral("insert into PNote (NoteDate,Remark) values ('2026-01-01','%1')")
+                                  .arg(QString(300, QChar(u'a' + i % 26))));
+        tx.commit();
+    }
     const QByteArray committed = bytesOf(env->dbPath());
     {
         Connection writer;
         writer.Open(env->connString());
         writer.ExecuteNonQuery(QStringLiteral("PRAGMA cache_size = 10"));
         writer.BeginTrans();
-        // Far more pages than the cache holds: the engine writes some into
-        // the file before the commit, the old pages safe in the journal.
-        for (int i = 0; i < 400; ++i)
-            writer.ExecuteNonQuery(QStringLiteral("insert into PNote (NoteDate,Remark) values ('2026-01-01','%1')")
-                                       .arg(QString(300, QChar(u'a' + i % 26))));
+        // Far more pages than the cache holds: the engine writes changed
+        // pages into the file before the commit, the old ones safe in the
+        // journal.
+        writer.ExecuteNonQuery(QStringLiteral("update PNote set Remark='%1'").arg(QString(300, u'z')));
         midFile = bytesOf(env->dbPath());
         midJournal = bytesOf(env->dbPath() + QStringLiteral("-journal"));
         writer.RollbackTrans();
@@ -176,10 +184,17 @@ TEST_F(RestoreTest, AHotJournalStaysWithTheReplacedFile)
     EXPECT_EQ(bytesOf(r.keptPath), midFile);
     EXPECT_EQ(bytesOf(r.keptPath + QStringLiteral("-journal")), midJournal);
 
+    {
+        Connection restored;
+        restored.Open(env->connString());
+        EXPECT_EQ(restored.Execute(QStringLiteral("PRAGMA integrity_check")).at(0, 0).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(restored.Execute(QStringLiteral("select count(*) from PNote")).at(0, 0).toString(), QStringLiteral("0"));
+    }
+    EXPECT_EQ(bytesOf(env->dbPath()), bytesOf(backup));
     Connection kept;
     kept.Open(schema::connStringFor(r.keptPath));
     EXPECT_EQ(kept.Execute(QStringLiteral("PRAGMA integrity_check")).at(0, 0).toString(), QStringLiteral("ok"));
-    EXPECT_EQ(kept.Execute(QStringLiteral("select count(*) from PNote")).at(0, 0).toString(), QStringLiteral("0"));
+    EXPECT_EQ(kept.Execute(QStringLiteral("select count(*) from PNote")).at(0, 0).toString(), QStringLiteral("400"));
     EXPECT_EQ(kept.Execute(QStringLiteral("select count(*) from pinfo where pcode='LATE'")).at(0, 0).toString(),
               QStringLiteral("1"));
 }
