@@ -31,6 +31,20 @@ inline void writeBytes(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// Changes bytes in the middle of page (1-based) of a closed database file.
+inline void damageFilePage(const QString& path, int page, int pageSize)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 at = qint64(page - 1) * pageSize + pageSize / 2;
+    ASSERT_TRUE(f.seek(at));
+    QByteArray b = f.read(16);
+    for (char& c : b)
+        c = static_cast<char>(~c);
+    ASSERT_TRUE(f.seek(at));
+    f.write(b);
+}
+
 class BackupToolTest : public DbTest {
 protected:
     void SetUp() override
@@ -65,19 +79,7 @@ protected:
     }
     QString count(const QString& table) { return env->scalar(QStringLiteral("select count(*) from ") + table); }
 
-    // Changes bytes in the middle of page (1-based) of the closed file.
-    static void damagePage(const QString& path, int page, int pageSize)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        const qint64 at = qint64(page - 1) * pageSize + pageSize / 2;
-        ASSERT_TRUE(f.seek(at));
-        QByteArray b = f.read(16);
-        for (char& c : b)
-            c = static_cast<char>(~c);
-        ASSERT_TRUE(f.seek(at));
-        f.write(b);
-    }
+    static void damagePage(const QString& path, int page, int pageSize) { damageFilePage(path, page, pageSize); }
 
     // The first page in [first, last] whose damage makes what(…) hold when
     // the file is opened afterwards; the file is damaged at that page.
