@@ -118,6 +118,53 @@ TEST_F(RepairTest, ADamagedTablePageLosesOnlyItsRows)
     EXPECT_TRUE(QFile::exists(env->systemDir() + u'/' + damagedName()));
 }
 
+// A table whose root is lost keeps none of its rows, and the repair still
+// ends; a table without an index cannot say how many rows a lost page held.
+TEST_F(RepairTest, ALostRootOrAnUncountableLossIsReportedAsSuch)
+{
+    fill();
+    {
+        Transaction tx(db());
+        for (int i = 0; i < 300; ++i)
+            db().ExecuteNonQuery(QStringLiteral("insert into PNote (NoteDate,Remark) values ('2026-01-01','%1')")
+                                     .arg(QString(200, QChar(u'a' + i % 26))));
+        tx.commit();
+    }
+    const int size = pageSize();
+    const int inexRoot = rootPage(QStringLiteral("Tbl_InExData"));
+    const int noteRoot = rootPage(QStringLiteral("PNote"));
+    const int lastPage = env->scalar(QStringLiteral("PRAGMA page_count")).toInt();
+    const QString users = count(QStringLiteral("IUser"));
+    DbConnection.Close();
+    damagePage(env->dbPath(), inexRoot, size);
+    // The PNote rows were written last: the file's last page is one of them.
+    ASSERT_NE(lastPage, noteRoot);
+    damagePage(env->dbPath(), lastPage, size);
+
+    const RepairResult r = RepairDb(env->dbPath(), kWhen);
+    ASSERT_EQ(r.kind, RepairResult::Repaired) << r.detail.toStdString();
+    const TableRows* inex = rowsOf(r, QStringLiteral("Tbl_InExData"));
+    const TableRows* notes = rowsOf(r, QStringLiteral("PNote"));
+    ASSERT_TRUE(inex && notes);
+    EXPECT_EQ(inex->kept, 0);
+    EXPECT_EQ(inex->lost, 1500);
+    EXPECT_GT(notes->kept, 250);
+    EXPECT_LT(notes->kept, 300);
+    EXPECT_EQ(notes->lost, -1);
+    EXPECT_TRUE(r.lostUnknown());
+    const QString text = RepairMessage(r);
+    EXPECT_TRUE(text.contains(QStringLiteral("Tbl_InExData：丢失 1500 行，保留 0 行"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("PNote：部分数据无法读取（丢失行数不明），保留 %1 行").arg(notes->kept)))
+        << text.toStdString();
+
+    DbConnection.Open(env->connString());
+    EXPECT_EQ(env->scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(count(QStringLiteral("IUser")), users);
+    EXPECT_EQ(count(QStringLiteral("PNote")).toLongLong(), notes->kept);
+    // The counter of the numbered notes does not go back below the lost rows.
+    EXPECT_EQ(env->scalar(QStringLiteral("select seq from sqlite_sequence where name='PNote'")), QStringLiteral("300"));
+}
+
 TEST_F(RepairTest, ADamagedFirstPageOrAMissingFileIsLeftAlone)
 {
     fill(20);
