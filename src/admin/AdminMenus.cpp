@@ -1,5 +1,6 @@
 #include "admin/AdminMenus.h"
 
+#include "admin/FrmBackup.h"
 #include "admin/FrmWizard_AddUser.h"
 #include "admin/frmGroup.h"
 #include "admin/frmSysUserPSW.h"
@@ -23,6 +24,7 @@ void WireMenus()
     MDIMain::WireMenu(QStringLiteral("menuChgPWD"), [](MDIMain& main) {
         main.ShowSingle(QStringLiteral("frmSysUserPSW"), [] { return new frmSysUserPSW; });
     });
+    MDIMain::WireMenu(QStringLiteral("mnuBackup"), [](MDIMain& main) { main.ShowModal(new FrmBackup(&main)); });
 }
 
 frmGroup* ShowGroup(MDIMain& main, const QString& mode, QLineEdit* target)

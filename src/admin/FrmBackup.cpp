@@ -1,0 +1,195 @@
+#include "admin/FrmBackup.h"
+
+#include "core/BackupFile.h"
+#include "core/ClsDirBrws.h"
+#include "core/ClsMain.h"
+#include "core/FormHelpers.h"
+#include "core/Globals.h"
+#include "core/MDIMain.h"
+#include "core/ModMain.h"
+#include "platform/DbError.h"
+#include "platform/MessageBox.h"
+#include "platform/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pellory {
+
+namespace {
+
+QString setting()
+{
+    return settings::GetSetting(QLatin1String(ModMain::kProgramName), QLatin1String(backup::kSettingSection),
+                                QLatin1String(backup::kSettingKey), QString());
+}
+
+QPushButton* flatButton(QWidget* parent, const char* name, const QString& caption, const QString& tip)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFlat(true);
+    button->setToolTip(tip);
+    return button;
+}
+
+} // namespace
+
+FrmBackup::FrmBackup(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmBackup"));
+    setWindowTitle(QStringLiteral("数据备份"));
+    setModal(true);
+
+    Image1 = NewLabel(this, "Image1");
+    Image1->setPixmap(QPixmap(AppImage(QStringLiteral("login.png"))));
+    Label2 = NewLabel(this, "Label2", QStringLiteral("备份到:"));
+    TxtDestination = new QLineEdit(this);
+    TxtDestination->setObjectName(QStringLiteral("TxtDestination"));
+    TxtDestination->setReadOnly(true);
+    TxtDestination->setEnabled(false);
+    TxtDestination->setToolTip(QStringLiteral("它显示的是保存备份文件的目录，点击右边的小按钮选择目录！"));
+    TxtDestination->setAccessibleName(Label2->text());
+    Label2->setBuddy(TxtDestination);
+    CmdDestination = new QToolButton(this);
+    CmdDestination->setObjectName(QStringLiteral("CmdDestination"));
+    CmdDestination->setText(QStringLiteral("..."));
+    CmdDestination->setToolTip(QStringLiteral("点击它可以弹出选择保存备份文件的目录！"));
+    CmdBackup = flatButton(this, "CmdBackup", QStringLiteral("备份  "),
+                           QStringLiteral("将本系统的数据备份到您指定的目录，以备将来不时之需！"));
+    CmdBackup->setEnabled(false);
+    CmdExit = flatButton(this, "CmdExit", QStringLiteral("退出  "), QStringLiteral("退出当前界面！"));
+    Label3 = NewLabel(this, "Label3",
+                      QStringLiteral("当要恢复备份数据时,请使用Trobisk，在运行此工具前，请先退出本系统，谢谢!"));
+    Label3->setWordWrap(true);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(Label2);
+    row->addWidget(TxtDestination, 1);
+    row->addWidget(CmdDestination);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CmdBackup);
+    buttons->addWidget(CmdExit);
+    auto* right = new QVBoxLayout;
+    right->addLayout(row);
+    right->addWidget(Label3);
+    right->addStretch();
+    right->addLayout(buttons);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(Image1, 0, Qt::AlignTop);
+    layout->addLayout(right, 1);
+    resize(460, 170);
+
+    // Any text in the folder box makes the backup usable; nothing takes that
+    // back while the window is open.
+    connect(TxtDestination, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            CmdBackup->setEnabled(true);
+    });
+    connect(CmdDestination, &QToolButton::clicked, this, [this] { CmdDestination_Click(); });
+    connect(CmdBackup, &QPushButton::clicked, this, [this] { CmdBackup_Click(); });
+    connect(CmdExit, &QPushButton::clicked, this, &QDialog::close);
+
+    EndProgram = [] {
+        if (MDIMain* main = MDIMain::loaded(); main && main->EndProgram)
+            main->EndProgram();
+        else
+            QCoreApplication::exit(1);
+    };
+
+    TxtDestination->setText(setting());
+    CmdBackup->setDefault(false);
+    CmdBackup->setAutoDefault(false);
+}
+
+void FrmBackup::CmdDestination_Click()
+{
+    const QString folder = ClsDirBrws().BrowseDirectoryOnly(this, QStringLiteral("请选择备份路径"));
+    if (folder.isEmpty())
+        return;
+    TxtDestination->setText(backup::WithSeparator(folder));
+}
+
+void FrmBackup::CmdBackup_Click()
+{
+    const QString folder = Trim(TxtDestination->text());
+    if (folder.isEmpty()) {
+        MsgBox(QStringLiteral("请确定备份到哪个目录!"), mb::Exclamation);
+        return;
+    }
+    // The copy must see the file as the program last committed it, and the
+    // program must not write while it runs.
+    DbConnection.Close();
+
+    const QString system = MainCls().GetSystemPath();
+    if (system.isEmpty()) {
+        MsgBox(QStringLiteral("安装错误，请重新安装！"), mb::Critical);
+        reject();
+        EndProgram();
+        return;
+    }
+    const QString source = ModMain::DbFilePathFor(system);
+    const QString target = backup::TargetPath(folder, Now());
+
+    bool ok = false;
+    try {
+        ok = backup::CopyUnderReadLock(
+            source, [&] { return MainCls().BackupFile(this, source, target); }, BusyWaitMs);
+    } catch (...) {
+        ok = false;
+    }
+    if (ok) {
+        settings::SaveSetting(QLatin1String(ModMain::kProgramName), QLatin1String(backup::kSettingSection),
+                              QLatin1String(backup::kSettingKey), folder);
+        MsgBox(QStringLiteral("备份成功!"), mb::Information, QStringLiteral("恭喜"));
+    } else {
+        MsgBox(QStringLiteral("备份失败!"), mb::Critical, QStringLiteral("错误"));
+    }
+    reopen();
+}
+
+void FrmBackup::reopen()
+{
+    // From the first backup on the program holds the file for itself.
+    int number = 0;
+    QString description;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            DbConnection.IsolationLevel = 1048576;
+            DbConnection.CursorLocation = 3;
+            DbConnection.ConnectionString = ConnString;
+            DbConnection.SetExclusive(true);
+            DbConnection.Open();
+            return;
+        } catch (const DbError& e) {
+            number = e.number();
+            description = e.description();
+        } catch (const std::exception& e) {
+            number = -1;
+            description = QString::fromLocal8Bit(e.what());
+        }
+        // Another program writing the file at this moment is waited out.
+        if (number != 5 /* busy */ || waited.elapsed() >= BusyWaitMs)
+            break;
+        QThread::msleep(20);
+    }
+    // Without its connection no window of the program can work: say why and
+    // end, as a start-up that cannot open the file does.
+    MsgBox(ModMain::StartErrorText(number, description), mb::Exclamation);
+    reject();
+    EndProgram();
+}
+
+} // namespace pellory

@@ -1,0 +1,403 @@
+#include "backuptool/DbRepair.h"
+
+#include "backuptool/DbRestore.h"
+#include "backuptool/KeyedFile.h"
+#include "backuptool/ProgramsGuard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include <limits>
+#include <optional>
+
+namespace pellory::backuptool {
+
+namespace {
+
+constexpr qint64 kMinRowid = std::numeric_limits<qint64>::min();
+constexpr qint64 kMaxRowid = std::numeric_limits<qint64>::max();
+
+class Statement {
+public:
+    Statement() = default;
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool prepare(sqlite3* db, const QString& sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        return sqlite3_prepare_v2(db, text.constData(), -1, &stmt_, nullptr) == SQLITE_OK;
+    }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+struct SchemaRow {
+    QString type, name, table, sql;
+};
+
+QString engineText(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+QString textAt(sqlite3_stmt* s, int col)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, col)) : QString();
+}
+
+std::optional<std::vector<SchemaRow>> readSchema(sqlite3* db)
+{
+    Statement s;
+    if (!s.prepare(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid")))
+        return std::nullopt;
+    std::vector<SchemaRow> rows;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+        rows.push_back({textAt(s.get(), 0), textAt(s.get(), 1), textAt(s.get(), 2), textAt(s.get(), 3)});
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    return rows;
+}
+
+bool internalName(const QString& name)
+{
+    return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+}
+
+// The number of rows a damaged table had, when a count can still be read:
+// from the table itself, else from any intact index over it.
+std::optional<qint64> countRows(KeyedFile& file, const QString& table, const std::vector<SchemaRow>& schema)
+{
+    QStringList tries{QStringLiteral("SELECT count(*) FROM %1").arg(KeyedFile::quoted(table))};
+    for (const SchemaRow& row : schema)
+        if (row.type == QLatin1String("index") && row.table.compare(table, Qt::CaseInsensitive) == 0)
+            tries << QStringLiteral("SELECT count(*) FROM %1 INDEXED BY %2")
+                         .arg(KeyedFile::quoted(table), KeyedFile::quoted(row.name));
+    for (const QString& sql : tries)
+        if (const auto rows = file.column(sql); rows && !rows->isEmpty())
+            return rows->first().toLongLong();
+    return std::nullopt;
+}
+
+// Copies one table's rows in rowid order. A read that fails ends a run of
+// rows; the copy then looks for the first position past the damage from
+// which reading works again (doubling the step, then halving back) and goes
+// on from there. Rows that fail to go into the new file fail the repair.
+class TableCopy {
+public:
+    TableCopy(sqlite3* from, sqlite3* to) : from_(from), to_(to) {}
+
+    bool run(const QString& table, qint64& kept, bool& damaged, QString& error)
+    {
+        kept = 0;
+        damaged = false;
+        QStringList columns;
+        bool rowidAlias = false;
+        {
+            Statement info;
+            if (!info.prepare(from_, QStringLiteral("PRAGMA table_info(%1)").arg(KeyedFile::quoted(table)))) {
+                error = engineText(from_);
+                return false;
+            }
+            int keys = 0;
+            QString keyType;
+            while (sqlite3_step(info.get()) == SQLITE_ROW) {
+                columns << textAt(info.get(), 1);
+                if (sqlite3_column_int(info.get(), 5) > 0) {
+                    ++keys;
+                    keyType = textAt(info.get(), 2);
+                }
+            }
+            // An INTEGER PRIMARY KEY is the rowid itself.
+            rowidAlias = keys == 1 && keyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        }
+        QStringList quotedColumns, params;
+        for (const QString& c : columns) {
+            quotedColumns << KeyedFile::quoted(c);
+            params << QStringLiteral("?");
+        }
+        const QString name = KeyedFile::quoted(table);
+        Statement select, probe, insert;
+        const QString list = quotedColumns.join(u',');
+        if (!select.prepare(from_, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid").arg(list, name))
+            || !probe.prepare(from_, QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ?1 ORDER BY rowid LIMIT 1").arg(name))) {
+            error = engineText(from_);
+            return false;
+        }
+        const QString insertSql = rowidAlias
+            ? QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(name, list, params.join(u','))
+            : QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (?, %3)").arg(name, list, params.join(u','));
+        if (!insert.prepare(to_, insertSql)) {
+            error = engineText(to_);
+            return false;
+        }
+        const int firstValue = rowidAlias ? 1 : 0;  // the rowid is bound too unless a column carries it
+
+        qint64 start = kMinRowid;
+        for (;;) {
+            sqlite3_bind_int64(select.get(), 1, start);
+            bool any = false;
+            qint64 last = 0;
+            int rc;
+            while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+                last = sqlite3_column_int64(select.get(), 0);
+                for (int i = firstValue; i <= columns.size(); ++i)
+                    sqlite3_bind_value(insert.get(), i + 1 - firstValue, sqlite3_column_value(select.get(), i));
+                const int done = sqlite3_step(insert.get());
+                sqlite3_reset(insert.get());
+                if (done != SQLITE_DONE) {
+                    error = engineText(to_);
+                    sqlite3_reset(select.get());
+                    return false;
+                }
+                any = true;
+                ++kept;
+            }
+            // Ending the statement ends the read, which clears the engine's
+            // error state for the next one.
+            sqlite3_reset(select.get());
+            if (rc == SQLITE_DONE)
+                return true;
+            damaged = true;
+            const qint64 bad = any ? (last == kMaxRowid ? kMaxRowid : last + 1) : start;
+            std::optional<qint64> next = readableFrom(probe.get(), bad);
+            if (!next)
+                return true; // nothing past the damage can be read
+            start = *next;
+        }
+    }
+
+private:
+    // Whether reading from rowid `from` works at least to its first row (or
+    // to the end of the table).
+    static bool readable(sqlite3_stmt* probe, qint64 from)
+    {
+        sqlite3_bind_int64(probe, 1, from);
+        const int rc = sqlite3_step(probe);
+        sqlite3_reset(probe);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    }
+
+    // The first position after bad from which reading works; nullopt when
+    // none up to the largest rowid does.
+    static std::optional<qint64> readableFrom(sqlite3_stmt* probe, qint64 bad)
+    {
+        qint64 lo = bad;  // reading from here fails
+        qint64 step = 1;
+        qint64 hi = 0;
+        for (;;) {
+            if (lo == kMaxRowid)
+                return std::nullopt;
+            hi = kMaxRowid - lo < step ? kMaxRowid : lo + step;
+            if (readable(probe, hi))
+                break;
+            lo = hi;
+            if (step < (kMaxRowid >> 1))
+                step *= 2;
+        }
+        while (hi - lo > 1) {
+            const qint64 mid = lo + (hi - lo) / 2;
+            if (readable(probe, mid))
+                hi = mid;
+            else
+                lo = mid;
+        }
+        return hi;
+    }
+
+    sqlite3* from_;
+    sqlite3* to_;
+};
+
+RepairResult failed(const QString& detail, const QString& newPath)
+{
+    if (!newPath.isEmpty()) {
+        QFile::remove(newPath);
+        QFile::remove(newPath + QStringLiteral("-journal"));
+    }
+    RepairResult r;
+    r.kind = RepairResult::Failed;
+    r.detail = detail;
+    return r;
+}
+
+} // namespace
+
+qint64 RepairResult::totalLost() const
+{
+    qint64 n = 0;
+    for (const TableRows& t : tables)
+        if (t.lost > 0)
+            n += t.lost;
+    return n;
+}
+
+bool RepairResult::lostUnknown() const
+{
+    for (const TableRows& t : tables)
+        if (t.lost < 0)
+            return true;
+    return false;
+}
+
+RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
+{
+    RepairResult result;
+    if (!QFileInfo(dbPath).isFile()) {
+        result.kind = RepairResult::Missing;
+        return result;
+    }
+    KeyedFile source;
+    // Read-write: a journal left by a program that stopped half-way is
+    // played back first, as any program opening the file would.
+    if (!source.open(dbPath, KeyedFile::Mode::ReadWrite)) {
+        result.kind = source.errorNumber() == SQLITE_BUSY || source.errorNumber() == SQLITE_LOCKED
+            ? RepairResult::Busy
+            : RepairResult::Unopenable;
+        result.detail = source.errorText();
+        return result;
+    }
+    QString problem;
+    if (source.integrityOk(&problem)) {
+        result.kind = RepairResult::Intact;
+        return result;
+    }
+    if (source.errorNumber() == SQLITE_BUSY || source.errorNumber() == SQLITE_LOCKED) {
+        result.kind = RepairResult::Busy;
+        result.detail = problem;
+        return result;
+    }
+
+    // The rebuilt file takes the database's name: no program may hold it.
+    ProgramsGuard guard;
+    if (!guard.acquire()) {
+        result.kind = RepairResult::ProgramRunning;
+        return result;
+    }
+
+    const std::optional<std::vector<SchemaRow>> schema = readSchema(source.handle());
+    if (!schema)
+        return failed(engineText(source.handle()), QString());
+    const std::optional<QStringList> version = source.column(QStringLiteral("PRAGMA user_version"));
+
+    const QString newPath = KeptName(dbPath, QStringLiteral("repairing"), now);
+    KeyedFile target;
+    if (!target.open(newPath, KeyedFile::Mode::Create))
+        return failed(target.errorText(), newPath);
+    if (!target.exec(QStringLiteral("BEGIN")))
+        return failed(target.errorText(), newPath);
+    if (version && !version->isEmpty())
+        target.exec(QStringLiteral("PRAGMA user_version = %1").arg(version->first().toLongLong()));
+
+    for (const SchemaRow& row : *schema)
+        if (row.type == QLatin1String("table") && !internalName(row.name) && !target.exec(row.sql))
+            return failed(target.errorText(), newPath);
+
+    TableCopy copy(source.handle(), target.handle());
+    for (const SchemaRow& row : *schema) {
+        if (row.type != QLatin1String("table") || internalName(row.name))
+            continue;
+        TableRows rows;
+        rows.table = row.name;
+        bool damaged = false;
+        QString error;
+        if (!copy.run(row.name, rows.kept, damaged, error))
+            return failed(error, newPath);
+        if (damaged) {
+            const std::optional<qint64> had = countRows(source, row.name, *schema);
+            rows.lost = had ? qMax<qint64>(0, *had - rows.kept) : -1;
+        }
+        result.tables.push_back(rows);
+    }
+    // Indexes are built from the rows now in place; views and triggers last.
+    for (const QString type : {QStringLiteral("index"), QStringLiteral("view"), QStringLiteral("trigger")})
+        for (const SchemaRow& row : *schema)
+            if (row.type == type && !row.sql.isEmpty() && !internalName(row.name) && !target.exec(row.sql))
+                return failed(target.errorText(), newPath);
+    // The counters of the AUTOINCREMENT tables never go back.
+    if (const auto names = source.column(QStringLiteral("SELECT name FROM sqlite_sequence"))) {
+        const auto seqs = source.column(QStringLiteral("SELECT seq FROM sqlite_sequence"));
+        for (qsizetype i = 0; seqs && i < names->size() && i < seqs->size(); ++i) {
+            QString name = names->at(i);
+            name.replace(u'\'', QStringLiteral("''"));
+            const qint64 seq = seqs->at(i).toLongLong();
+            target.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) WHERE name = '%2'").arg(seq).arg(name));
+            target.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT '%2', %1 WHERE NOT EXISTS "
+                                       "(SELECT 1 FROM sqlite_sequence WHERE name = '%2')")
+                            .arg(seq)
+                            .arg(name));
+        }
+    }
+    if (!target.exec(QStringLiteral("COMMIT")))
+        return failed(target.errorText(), newPath);
+    target.close();
+    source.close();
+
+    // The new file must be whole and hold every row that was read.
+    {
+        KeyedFile check;
+        if (!check.open(newPath, KeyedFile::Mode::ReadOnly))
+            return failed(check.errorText(), newPath);
+        QString newProblem;
+        if (!check.integrityOk(&newProblem))
+            return failed(newProblem, newPath);
+        for (const TableRows& rows : result.tables) {
+            const auto n = check.column(QStringLiteral("SELECT count(*) FROM %1").arg(KeyedFile::quoted(rows.table)));
+            if (!n || n->value(0).toLongLong() != rows.kept)
+                return failed(QStringLiteral("%1: %2").arg(rows.table, n ? n->value(0) : check.errorText()), newPath);
+        }
+    }
+    SyncFile(newPath);
+
+    result.keptPath = KeptName(dbPath, QStringLiteral("damaged"), now);
+    if (!KeepFile(dbPath, result.keptPath)) {
+        result.keptPath.clear();
+        return failed(QStringLiteral("无法保留原数据文件。"), newPath);
+    }
+    const QString journal = dbPath + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal))
+        ReplaceFile(journal, result.keptPath + QStringLiteral("-journal"));
+    if (!ReplaceFile(newPath, dbPath)) {
+        QFile::remove(result.keptPath);
+        result.keptPath.clear();
+        return failed(QStringLiteral("无法替换数据文件。"), newPath);
+    }
+    result.kind = RepairResult::Repaired;
+    return result;
+}
+
+QString RepairMessage(const RepairResult& result)
+{
+    switch (result.kind) {
+    case RepairResult::Intact: return QStringLiteral("修复成功！");
+    case RepairResult::Repaired: {
+        QString text = QStringLiteral("修复成功！\n\n数据文件已损坏，已重建。原文件保存为：\n%1\n\n")
+                           .arg(QDir::toNativeSeparators(result.keptPath));
+        QStringList lines;
+        for (const TableRows& t : result.tables) {
+            if (t.lost > 0)
+                lines << QStringLiteral("%1：丢失 %2 行，保留 %3 行").arg(t.table).arg(t.lost).arg(t.kept);
+            else if (t.lost < 0)
+                lines << QStringLiteral("%1：部分数据无法读取（丢失行数不明），保留 %2 行").arg(t.table).arg(t.kept);
+        }
+        text += lines.isEmpty() ? QStringLiteral("没有丢失数据。") : lines.join(u'\n');
+        return text;
+    }
+    case RepairResult::Missing: return QStringLiteral("找不到数据文件！");
+    case RepairResult::Unopenable:
+        return QStringLiteral("数据文件已损坏，无法打开，不能修复！\n请用备份文件恢复数据。\n(%1)").arg(result.detail);
+    case RepairResult::Busy: return QStringLiteral("数据文件正在使用中，请先关闭Pellory！");
+    case RepairResult::ProgramRunning: return QStringLiteral("请先关闭Pellory！");
+    case RepairResult::Failed:
+        return QStringLiteral("修复失败!\n数据文件没有改动。\n(%1)").arg(result.detail);
+    }
+    return QString();
+}
+
+} // namespace pellory::backuptool

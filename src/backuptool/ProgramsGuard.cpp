@@ -1,0 +1,43 @@
+#include "backuptool/ProgramsGuard.h"
+
+#include "core/ModMain.h"
+#include "platform/SettingsStore.h"
+
+namespace pellory::backuptool {
+
+bool MainWindowFound()
+{
+    const QString caption = settings::GetSetting(QLatin1String(ModMain::kProgramName), QStringLiteral("AppTitle"),
+                                                 QStringLiteral("MDIMain"), QString());
+    return windows::FindWindow(QLatin1String(ModMain::kMainWindowClass), caption);
+}
+
+ProgramsGuard::ProgramsGuard()
+    : main_(QLatin1String(ModMain::kProgramName)), update_(QLatin1String(kUpdateProgramName))
+{
+}
+
+bool ProgramsGuard::acquire()
+{
+    if (held())
+        return true;
+    if (!main_.tryLock() || !update_.tryLock() || MainWindowFound()) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+void ProgramsGuard::release()
+{
+    main_.unlock();
+    update_.unlock();
+}
+
+bool AnyProgramRunning()
+{
+    ProgramsGuard guard;
+    return !guard.acquire();
+}
+
+} // namespace pellory::backuptool

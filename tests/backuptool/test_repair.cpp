@@ -1,0 +1,204 @@
+// The check and repair of the database file: an intact file is left alone,
+// a damaged one is rebuilt beside itself keeping every row that can be read,
+// and a file that cannot be opened is left as it is.
+#include "backuptool/DbRepair.h"
+#include "backuptool_fixture.h"
+#include "platform/WindowFinder.h"
+
+#include <QDir>
+
+using namespace pellory;
+using namespace pellory::backuptool;
+using namespace pellory::test;
+
+namespace {
+
+const QDateTime kWhen(QDate(2026, 5, 6), QTime(7, 8, 9));
+
+class RepairTest : public BackupToolTest {
+protected:
+    QStringList filesBeside() { return QDir(env->systemDir()).entryList(QDir::Files, QDir::Name); }
+    const TableRows* rowsOf(const RepairResult& r, const QString& table)
+    {
+        for (const TableRows& t : r.tables)
+            if (t.table == table)
+                return &t;
+        return nullptr;
+    }
+    QString damagedName() const { return QStringLiteral("Money.DLL.damaged-20260506070809"); }
+};
+
+TEST_F(RepairTest, AnIntactFileIsReportedAndNotWritten)
+{
+    fill(50);
+    DbConnection.Close();
+    const QByteArray before = bytesOf(env->dbPath());
+    const RepairResult r = RepairDb(env->dbPath(), kWhen);
+    EXPECT_EQ(r.kind, RepairResult::Intact);
+    EXPECT_EQ(RepairMessage(r), QStringLiteral("修复成功！"));
+    EXPECT_EQ(bytesOf(env->dbPath()), before);
+    EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("Money.DLL")});
+}
+
+TEST_F(RepairTest, ADamagedIndexPageIsRebuiltWithNothingLost)
+{
+    const auto [first, last] = fill();
+    const QString records = count(QStringLiteral("Tbl_InExData"));
+    const QString users = count(QStringLiteral("IUser"));
+    // A page whose loss leaves every row readable but fails the check: an
+    // index page.
+    const int page = damageFirstPageWhere(first, last, [](Connection& c) {
+        return !fails(c, QStringLiteral("select sum(length(Abstract)) from Tbl_InExData not indexed"))
+            && c.Execute(QStringLiteral("PRAGMA integrity_check")).at(0, 0).toString() != QLatin1String("ok");
+    });
+    ASSERT_GT(page, 0);
+    const QByteArray damaged = bytesOf(env->dbPath());
+
+    const RepairResult r = RepairDb(env->dbPath(), kWhen);
+    ASSERT_EQ(r.kind, RepairResult::Repaired) << r.detail.toStdString();
+    EXPECT_EQ(r.totalLost(), 0);
+    EXPECT_FALSE(r.lostUnknown());
+    EXPECT_TRUE(RepairMessage(r).startsWith(QStringLiteral("修复成功！")));
+    EXPECT_TRUE(RepairMessage(r).contains(QStringLiteral("没有丢失数据。")));
+    EXPECT_TRUE(RepairMessage(r).contains(damagedName()));
+
+    // The damaged file is kept as it was; no work file is left.
+    EXPECT_EQ(filesBeside(), (QStringList{QStringLiteral("Money.DLL"), damagedName()}));
+    EXPECT_EQ(bytesOf(env->systemDir() + u'/' + damagedName()), damaged);
+
+    DbConnection.Open(env->connString());
+    EXPECT_EQ(env->scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(count(QStringLiteral("Tbl_InExData")), records);
+    EXPECT_EQ(count(QStringLiteral("IUser")), users);
+    // The indexes and views are there again and answer.
+    EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name like 'ix_inex%'")),
+              QStringLiteral("4"));
+    EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from Tbl_InExData indexed by ix_inex_user_date "
+                                         "where UserID='ADMIN' and OcurrDate>='2026-01-01'")),
+              records);
+    EXPECT_NO_THROW(db().Execute(QStringLiteral("select * from InExData")));
+}
+
+TEST_F(RepairTest, ADamagedTablePageLosesOnlyItsRows)
+{
+    const auto [first, last] = fill();
+    const QString users = count(QStringLiteral("IUser"));
+    const QString codes = count(QStringLiteral("act"));
+    // A page of the rows themselves, away from the table's root.
+    const int root = rootPage(QStringLiteral("Tbl_InExData"));
+    const int page = damageFirstPageWhere(first + (last - first) / 3, last, [](Connection& c) {
+        return fails(c, QStringLiteral("select sum(length(Abstract)) from Tbl_InExData not indexed"))
+            && !fails(c, QStringLiteral("select max(ID) from Tbl_InExData"));
+    });
+    ASSERT_GT(page, 0);
+    ASSERT_NE(page, root);
+
+    const RepairResult r = RepairDb(env->dbPath(), kWhen);
+    ASSERT_EQ(r.kind, RepairResult::Repaired) << r.detail.toStdString();
+    const TableRows* inex = rowsOf(r, QStringLiteral("Tbl_InExData"));
+    ASSERT_NE(inex, nullptr);
+    // One leaf of rows is gone, every other row is kept, and the count of
+    // the loss comes from an intact index.
+    EXPECT_GT(inex->lost, 0);
+    EXPECT_LT(inex->lost, 100);
+    EXPECT_EQ(inex->kept + inex->lost, 1500);
+    const TableRows* iuser = rowsOf(r, QStringLiteral("IUser"));
+    ASSERT_NE(iuser, nullptr);
+    EXPECT_EQ(iuser->lost, 0);
+    EXPECT_TRUE(RepairMessage(r).contains(QStringLiteral("Tbl_InExData：丢失 %1 行").arg(inex->lost)))
+        << RepairMessage(r).toStdString();
+
+    DbConnection.Open(env->connString());
+    EXPECT_EQ(env->scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(count(QStringLiteral("Tbl_InExData")).toLongLong(), inex->kept);
+    EXPECT_EQ(count(QStringLiteral("IUser")), users);
+    EXPECT_EQ(count(QStringLiteral("act")), codes);
+    // Rows on both sides of the lost range survive.
+    EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from Tbl_InExData where ID in (1,1500)")), QStringLiteral("2"));
+    EXPECT_TRUE(QFile::exists(env->systemDir() + u'/' + damagedName()));
+}
+
+// A table whose root is lost keeps none of its rows, and the repair still
+// ends; a table without an index cannot say how many rows a lost page held.
+TEST_F(RepairTest, ALostRootOrAnUncountableLossIsReportedAsSuch)
+{
+    fill();
+    {
+        Transaction tx(db());
+        for (int i = 0; i < 300; ++i)
+            db().ExecuteNonQuery(QStringLiteral("insert into PNote (NoteDate,Remark) values ('2026-01-01','%1')")
+                                     .arg(QString(200, QChar(u'a' + i % 26))));
+        tx.commit();
+    }
+    const int size = pageSize();
+    const int inexRoot = rootPage(QStringLiteral("Tbl_InExData"));
+    const int noteRoot = rootPage(QStringLiteral("PNote"));
+    const int lastPage = env->scalar(QStringLiteral("PRAGMA page_count")).toInt();
+    const QString users = count(QStringLiteral("IUser"));
+    DbConnection.Close();
+    damagePage(env->dbPath(), inexRoot, size);
+    // The PNote rows were written last: the file's last page is one of them.
+    ASSERT_NE(lastPage, noteRoot);
+    damagePage(env->dbPath(), lastPage, size);
+
+    const RepairResult r = RepairDb(env->dbPath(), kWhen);
+    ASSERT_EQ(r.kind, RepairResult::Repaired) << r.detail.toStdString();
+    const TableRows* inex = rowsOf(r, QStringLiteral("Tbl_InExData"));
+    const TableRows* notes = rowsOf(r, QStringLiteral("PNote"));
+    ASSERT_TRUE(inex && notes);
+    EXPECT_EQ(inex->kept, 0);
+    EXPECT_EQ(inex->lost, 1500);
+    EXPECT_GT(notes->kept, 250);
+    EXPECT_LT(notes->kept, 300);
+    EXPECT_EQ(notes->lost, -1);
+    EXPECT_TRUE(r.lostUnknown());
+    const QString text = RepairMessage(r);
+    EXPECT_TRUE(text.contains(QStringLiteral("Tbl_InExData：丢失 1500 行，保留 0 行"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("PNote：部分数据无法读取（丢失行数不明），保留 %1 行").arg(notes->kept)))
+        << text.toStdString();
+
+    DbConnection.Open(env->connString());
+    EXPECT_EQ(env->scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(count(QStringLiteral("IUser")), users);
+    EXPECT_EQ(count(QStringLiteral("PNote")).toLongLong(), notes->kept);
+    // The counter of the numbered notes does not go back below the lost rows.
+    EXPECT_EQ(env->scalar(QStringLiteral("select seq from sqlite_sequence where name='PNote'")), QStringLiteral("300"));
+}
+
+TEST_F(RepairTest, ADamagedFirstPageOrAMissingFileIsLeftAlone)
+{
+    fill(20);
+    const int size = pageSize();
+    DbConnection.Close();
+    damagePage(env->dbPath(), 1, size);
+    const QByteArray damaged = bytesOf(env->dbPath());
+    RepairResult r = RepairDb(env->dbPath(), kWhen);
+    EXPECT_EQ(r.kind, RepairResult::Unopenable);
+    EXPECT_TRUE(RepairMessage(r).startsWith(QStringLiteral("数据文件已损坏，无法打开，不能修复！"))) << RepairMessage(r).toStdString();
+    EXPECT_EQ(bytesOf(env->dbPath()), damaged);
+    EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("Money.DLL")});
+
+    QFile::remove(env->dbPath());
+    r = RepairDb(env->dbPath(), kWhen);
+    EXPECT_EQ(r.kind, RepairResult::Missing);
+    EXPECT_EQ(RepairMessage(r), QStringLiteral("找不到数据文件！"));
+    EXPECT_TRUE(filesBeside().isEmpty());
+}
+
+TEST_F(RepairTest, ADamagedFileIsNotReplacedWhileTheMainProgramRuns)
+{
+    const auto [first, last] = fill();
+    damageFirstPageWhere(first, last, [](Connection& c) {
+        return c.Execute(QStringLiteral("PRAGMA integrity_check")).at(0, 0).toString() != QLatin1String("ok");
+    });
+    const QByteArray damaged = bytesOf(env->dbPath());
+    windows::InstanceLock running(QStringLiteral("Ledvorn"));
+    ASSERT_TRUE(running.tryLock());
+    const RepairResult r = RepairDb(env->dbPath(), kWhen);
+    EXPECT_EQ(r.kind, RepairResult::ProgramRunning);
+    EXPECT_EQ(RepairMessage(r), QStringLiteral("请先关闭Pellory！"));
+    EXPECT_EQ(bytesOf(env->dbPath()), damaged);
+    EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("Money.DLL")});
+}
+
+} // namespace
