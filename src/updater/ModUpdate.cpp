@@ -9,6 +9,7 @@
 #include "updater/UpList.h"
 #include "updater/UpdateStore.h"
 #include "updater/VersionCompare.h"
+#include "platform/WindowFinder.h"
 
 #include <QDir>
 
@@ -84,6 +85,10 @@ bool NeedUpdate()
 
 int Main()
 {
+    // Held for the whole run: the backup tool will not restore or repair the
+    // database under a running update.
+    windows::InstanceLock running{QLatin1String(kProgramName)};
+    running.tryLock();
     if (!ConnectDb())
         return 1;
     {
