@@ -5,11 +5,11 @@
 #include "core/Schema.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/WindowFinder.h"
 #include "updater/FrmMain.h"
 #include "updater/UpList.h"
 #include "updater/UpdateStore.h"
 #include "updater/VersionCompare.h"
-#include "platform/WindowFinder.h"
 
 #include <QDir>
 
