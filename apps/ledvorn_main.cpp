@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/MDIMain.h"
 #include "core/ModMain.h"
+#include "debts/DebtMenus.h"
 #include "ledger/LedgerMenus.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     // The menu items whose windows live outside the core get them here.
     admin::WireMenus();
     ledger::WireMenus();
+    debts::WireMenus();
     switch (ModMain::Main()) {
     case ModMain::StartResult::Running: break;
     case ModMain::StartResult::AnotherCopy: return 0;

@@ -1,0 +1,2 @@
+#include "debts/DebtMenus.h"
+void pellory::debts::WireMenus() {}
