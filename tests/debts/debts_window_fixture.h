@@ -15,13 +15,16 @@
 
 namespace pellory::test {
 
-// Each step waits until the active modal window has the step's object name,
-// then acts on it (queued, so an act that opens the next modal window does
-// not hold up the polling). Steps still waiting at the deadline fail the
+// Each step waits until the active modal window has the step's object name
+// (and, when the step says so, until that window is ready: a window that
+// comes back from a child window may still be reloading), then acts on it
+// (queued, so an act that opens the next modal window does not hold up the
+// polling). Steps still waiting at the deadline fail the
 // test, and every modal window is closed so nothing hangs.
 class ModalSteps {
 public:
     using Act = std::function<void(QWidget*)>;
+    using Ready = std::function<bool(QWidget*)>;
 
     ModalSteps()
     {
@@ -31,9 +34,9 @@ public:
     }
     ~ModalSteps() { EXPECT_TRUE(steps_.empty()) << steps_.size() << " modal step(s) never ran"; }
 
-    ModalSteps& then(const char* objectName, Act act)
+    ModalSteps& then(const char* objectName, Act act, Ready ready = nullptr)
     {
-        steps_.push_back({QLatin1String(objectName), std::move(act)});
+        steps_.push_back({QLatin1String(objectName), std::move(act), std::move(ready)});
         return *this;
     }
 
@@ -41,6 +44,7 @@ private:
     struct Step {
         QString name;
         Act act;
+        Ready ready;
     };
 
     void poll()
@@ -57,6 +61,8 @@ private:
             return;
         }
         if (steps_.empty() || !modal || !modal->isVisible() || modal->objectName() != steps_.front().name)
+            return;
+        if (steps_.front().ready && !steps_.front().ready(modal))
             return;
         Act act = std::move(steps_.front().act);
         steps_.pop_front();

@@ -25,6 +25,12 @@ namespace {
 
 using namespace debts;
 
+// A repayment list that has finished loading with this total repaid.
+ModalSteps::Ready repaid(const char* total)
+{
+    return [total](QWidget* m) { return static_cast<FrmDebtDDtl*>(m)->LblSum->text() == QString::fromUtf8(total); };
+}
+
 class LoanListTest : public DebtWindowTest {
 protected:
     std::unique_ptr<FrmDebt> list(DebtKind kind)
@@ -148,7 +154,7 @@ TEST_F(LoanListTest, PayBackHandsTheSelectedLoanToItsRepaymentList)
             r->TxtMsum->setText(QStringLiteral("200"));
             r->CmdOk->click();
         })
-        .then("FrmDRbtDDtl", [](QWidget* m) { static_cast<FrmDebtDDtl*>(m)->CmdExit->click(); });
+        .then("FrmDRbtDDtl", [](QWidget* m) { static_cast<FrmDebtDDtl*>(m)->CmdExit->click(); }, repaid("200.00元"));
     w->CmdPayBack->click();
     EXPECT_EQ(w->GrdData->Rows(), 1) << "the loan is repaid and the list reloaded";
 }
@@ -171,8 +177,10 @@ TEST_F(LoanListTest, ANewUserBorrowsLendsRepaysAndDeletes)
     // Repay 300 and 200 from the bank account, same currency.
     {
         ModalSteps steps;
+        const char* totals[] = {"0.00元", "300.00元"};
+        int n = 0;
         for (const char* amount : {"300", "200"}) {
-            steps.then("FrmDebtDDtl", [](QWidget* m) { static_cast<FrmDebtDDtl*>(m)->CmdAddnew->click(); })
+            steps.then("FrmDebtDDtl", [](QWidget* m) { static_cast<FrmDebtDDtl*>(m)->CmdAddnew->click(); }, repaid(totals[n++]))
                 .then("FrmDebtDDDtl", [amount](QWidget* m) {
                     auto* w = static_cast<FrmDebtDDDtl*>(m);
                     w->CboAct->setCurrentIndex(w->CboAct->findText(QStringLiteral("工行")));
@@ -189,7 +197,7 @@ TEST_F(LoanListTest, ANewUserBorrowsLendsRepaysAndDeletes)
             w->CmdDelete->click();
             EXPECT_EQ(w->LblRemain->text(), "700.00元");
             w->CmdExit->click();
-        });
+        }, repaid("500.00元"));
         debts->CmdPayBack->click();
     }
     EXPECT_EQ(debts->GrdData->TextMatrix(1, FrmDebt::ColRepaid).trimmed(), "300.00");
@@ -209,8 +217,10 @@ TEST_F(LoanListTest, ANewUserBorrowsLendsRepaysAndDeletes)
     }
     {
         ModalSteps steps;
+        const char* totals[] = {"0.00元", "100.10元"};
+        int n = 0;
         for (const char* amount : {"100.10", "200.20"}) {
-            steps.then("FrmDRbtDDtl", [](QWidget* m) { static_cast<FrmDebtDDtl*>(m)->CmdAddnew->click(); })
+            steps.then("FrmDRbtDDtl", [](QWidget* m) { static_cast<FrmDebtDDtl*>(m)->CmdAddnew->click(); }, repaid(totals[n++]))
                 .then("FrmDRbtDDDtl", [amount](QWidget* m) {
                     auto* w = static_cast<FrmDebtDDDtl*>(m);
                     w->TxtMsum->setText(QLatin1String(amount));
@@ -221,7 +231,7 @@ TEST_F(LoanListTest, ANewUserBorrowsLendsRepaysAndDeletes)
             auto* w = static_cast<FrmDebtDDtl*>(m);
             EXPECT_EQ(w->LblRemain->text(), "0.00元");
             w->CmdExit->click();
-        });
+        }, repaid("300.30元"));
         credits->CmdPayBack->click();
     }
     EXPECT_EQ(credits->GrdData->Rows(), 1) << "settled, so it leaves the open list";
