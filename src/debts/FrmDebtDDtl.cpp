@@ -13,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -54,7 +53,6 @@ FrmDebtDDtl::FrmDebtDDtl(DebtKind kind, QWidget* parent) : QDialog(parent), kind
     setModal(true);
 
     GrdData = Named(new FlexGrid(this), "GrdData");
-    GrdData->installEventFilter(this);
     LblSum = Named(new QLabel(this), "LblSum");
     LblRemain = Named(new QLabel(this), "LblRemain");
     CmdAddnew = Named(new QPushButton(QStringLiteral("新建"), this), "CmdAddnew", t.tipRepAdd);
@@ -95,11 +93,6 @@ FrmDebtDDtl::FrmDebtDDtl(DebtKind kind, QWidget* parent) : QDialog(parent), kind
     connect(CmdEdit, &QPushButton::clicked, this, [this] { guarded([this] { CmdEdit_Click(); }); });
     connect(CmdDelete, &QPushButton::clicked, this, [this] { guarded([this] { CmdDelete_Click(); }); });
     connect(CmdExit, &QPushButton::clicked, this, &FrmDebtDDtl::CmdExit_Click);
-    // The double-click does what Enter does: change the repayment.
-    connect(GrdData, &FlexGrid::DblClick, this, [this](int row) {
-        if (row >= 1)
-            guarded([this] { CmdEdit_Click(); });
-    });
 }
 
 void FrmDebtDDtl::Form_Load()
@@ -209,18 +202,6 @@ void FrmDebtDDtl::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         GrowInOnActivation(this, grown_);
-}
-
-bool FrmDebtDDtl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == GrdData && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            guarded([this] { CmdEdit_Click(); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace pellory::debts

@@ -32,6 +32,8 @@ public:
 
     enum Column { ColID = 1, ColDate = 2, ColAmount = 3, ColAccount = 4, ColPerson = 5, ColRemark = 6 };
 
+    // The buttons act on the current row; the grid itself has no click or
+    // double-click command.
     FlexGrid* GrdData;
     QLabel* LblSum;
     QLabel* LblRemain;
@@ -53,7 +55,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     qint32 currentId() const;

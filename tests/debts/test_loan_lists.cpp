@@ -11,6 +11,7 @@
 #include "platform/FlexGrid.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,6 +158,32 @@ TEST_F(LoanListTest, PayBackHandsTheSelectedLoanToItsRepaymentList)
         .then("FrmDRbtDDtl", [](QWidget* m) { static_cast<FrmDebtDDtl*>(m)->CmdExit->click(); }, repaid("200.00元"));
     w->CmdPayBack->click();
     EXPECT_EQ(w->GrdData->Rows(), 1) << "the loan is repaid and the list reloaded";
+}
+
+TEST_F(LoanListTest, EnterOnALoanChangesItAsTheDoubleClickDoes)
+{
+    const qint32 sid = AddLoan(DebtKind::Borrowed, loan(1000, kCash));
+    auto w = list(DebtKind::Borrowed);
+    {
+        ModalSteps steps;
+        steps.then("FrmDebtDtl", [sid](QWidget* m) {
+            auto* d = static_cast<FrmDebtDtl*>(m);
+            EXPECT_EQ(d->EditMode, 1);
+            EXPECT_EQ(d->DebtID, sid);
+            EXPECT_EQ(d->TxtMsum->text(), "1000.00");
+            d->TxtMsum->setText(QStringLiteral("900"));
+            d->CmdOk->click();
+        });
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w->GrdData, &enter);
+    }
+    EXPECT_EQ(w->GrdData->TextMatrix(1, FrmDebt::ColAmount).trimmed(), "900.00");
+    {
+        ModalSteps steps;
+        steps.then("FrmDebtDtl", [](QWidget* m) { static_cast<FrmDebtDtl*>(m)->CmdExit->click(); });
+        emit w->GrdData->DblClick(1);
+    }
+    EXPECT_FALSE(FrmDebtDtl::Default(DebtKind::Borrowed).SaveOK);
 }
 
 TEST_F(LoanListTest, ANewUserBorrowsLendsRepaysAndDeletes)

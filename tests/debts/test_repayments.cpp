@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -248,7 +247,7 @@ TEST_F(RepaymentTest, AddAndChangeFromTheListThroughTheRepaymentWindow)
     EXPECT_TRUE(w->SaveOK);
     EXPECT_EQ(w->LblRemain->text(), "700.00元");
     {
-        // Enter on the current row changes it, as a double-click would.
+        // The first repayment is current: the button acts on it without a click.
         ModalSteps steps;
         steps.then("FrmDebtDDDtl", [](QWidget* m) {
             auto* r = static_cast<FrmDebtDDDtl*>(m);
@@ -256,8 +255,7 @@ TEST_F(RepaymentTest, AddAndChangeFromTheListThroughTheRepaymentWindow)
             r->TxtMsum->setText(QStringLiteral("450"));
             r->CmdOk->click();
         });
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w->GrdData, &enter);
+        w->CmdEdit->click();
     }
     EXPECT_EQ(w->LblSum->text(), "450.00元");
     EXPECT_EQ(env->scalar("select Msum from AccountInfo where ID=2"), "550");
