@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/MDIMain.h"
 #include "core/ModMain.h"
+#include "debts/DebtMenus.h"
 #include "ledger/LedgerMenus.h"
 #include "notes/NotesMenus.h"
 #include "platform/Application.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     admin::WireMenus();
     ledger::WireMenus();
     notes::WireMenus();
+    debts::WireMenus();
     switch (ModMain::Main()) {
     case ModMain::StartResult::Running: break;
     case ModMain::StartResult::AnotherCopy: return 0;

@@ -298,6 +298,11 @@ SELECT I.UserID                  AS UserID,
 -- Deleted loans are left out here; the lists add no status test of their own.
 -- A repayment counts whatever became of its account later: the money was
 -- paid either way.
+-- RTSum is rounded to cents: amounts are kept to cents, and 100.10 + 200.20
+-- adds up to a hair below 300.30 in binary, which would leave a settled loan
+-- of 300.30 open forever.
+-- The loan lists name this view A in their statements, so that their owner
+-- condition A.UserID resolves to the loan's owner.
 CREATE VIEW VDebtInfo AS
 SELECT D.SID                      AS SID,
        D.BTYPE                    AS BTYPE,
@@ -305,10 +310,10 @@ SELECT D.SID                      AS SID,
        D.Bdate                    AS BDATE,
        D.Msum                     AS MSUM,
        C.aname                    AS Bill,
-       (SELECT total(R.RSum)
-          FROM DebtDtl R
-         WHERE R.SID = D.SID
-           AND (R.RecStatus <> 'D' OR R.RecStatus IS NULL)) AS RTSum,
+       round((SELECT total(R.RSum)
+                FROM DebtDtl R
+               WHERE R.SID = D.SID
+                 AND (R.RecStatus <> 'D' OR R.RecStatus IS NULL)), 2) AS RTSum,
        D.Bill                     AS BillNo,
        D.Reason                   AS REASON,
        D.Remark                   AS Remark,

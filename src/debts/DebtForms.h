@@ -1,0 +1,47 @@
+#pragma once
+// What the loan and repayment windows share: named controls, labelled boxes
+// that a screen reader can announce, the refused and system box colours,
+// Enter moving on to the next box, ids and amounts read from a list cell,
+// and the grow-in animation on a window's first activation.
+#include <QColor>
+#include <QString>
+
+class QGridLayout;
+class QLabel;
+class QWidget;
+
+namespace pellory::debts {
+
+// Background of a box a save check refused (until the window closes).
+inline const QColor kRefusedColour(255, 192, 255);
+
+template <class W>
+W* Named(W* w, const char* name, const char* tip = nullptr)
+{
+    w->setObjectName(QLatin1String(name));
+    if (tip)
+        w->setToolTip(QString::fromUtf8(tip));
+    return w;
+}
+
+// Adds a label and its box as the next row of grid; the label is the box's
+// buddy and its text the box's accessible name. Returns the label.
+QLabel* AddLabelled(QGridLayout* grid, QWidget* box, const QString& text, const char* labelName = nullptr);
+
+void SetRefused(QWidget* box);
+void SetSystemColour(QWidget* box);
+QColor BoxColour(const QWidget* box);
+
+// Enter (or the keypad's Enter) in box moves the focus on as Tab would.
+void InstallEnterMovesOn(QWidget* box);
+
+// A loan or repayment id from its list cell ("12.00"); 0 for an empty cell.
+qint32 IdOfCell(const QString& cell);
+
+// Runs the grow-in animation of window once per opening: on its first
+// activation, or right after it shows when the window system activates
+// nothing. grown is the window's flag for this opening.
+void GrowInOnShow(QWidget* window, bool& grown);
+void GrowInOnActivation(QWidget* window, bool& grown);
+
+} // namespace pellory::debts

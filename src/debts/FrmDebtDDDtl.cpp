@@ -1,0 +1,210 @@
+#include "debts/FrmDebtDDDtl.h"
+
+#include "core/ClsMain.h"
+#include "core/Globals.h"
+#include "debts/DebtForms.h"
+#include "debts/DebtStore.h"
+#include "platform/Amount.h"
+#include "platform/Application.h"
+#include "platform/DbError.h"
+#include "platform/MessageBox.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pellory::debts {
+
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 260;
+
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QString kOtherCurrency = QStringLiteral("该账户对应的币种跟此债务的币种不一致！");
+
+} // namespace
+
+FrmDebtDDDtl::FrmDebtDDDtl(DebtKind kind, QWidget* parent) : QDialog(parent), kind_(kind)
+{
+    const DebtTwin& t = Twin(kind);
+    setObjectName(QLatin1String(t.repName));
+    setWindowTitle(utf8(t.repCaption));
+    setModal(true);
+
+    CboAct = Named(new QComboBox(this), "CboAct", t.tipRepAct);
+    TxtMsum = Named(new QLineEdit(this), "TxtMsum", t.tipRepMsum);
+    DTBdate = Named(new QDateEdit(this), "DTBdate", t.tipRepDate);
+    TxtPerson = Named(new QLineEdit(this), "TxtPerson", t.tipRepPerson);
+    TxtRemark = Named(new QLineEdit(this), "TxtRemark", t.tipRepRemark);
+    CmdOk = Named(new QPushButton(QStringLiteral("确定"), this), "CmdOk", t.tipRepOk);
+    CmdExit = Named(new QPushButton(QStringLiteral("退出"), this), "CmdExit", "退出当前界面！");
+
+    DTBdate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DTBdate->setCalendarPopup(true);
+    for (QPushButton* b : {CmdOk, CmdExit}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    MainCls().InstallAmountFilter(TxtMsum);
+    for (QWidget* box : {static_cast<QWidget*>(CboAct), static_cast<QWidget*>(DTBdate), static_cast<QWidget*>(TxtMsum),
+                         static_cast<QWidget*>(TxtPerson)})
+        InstallEnterMovesOn(box);
+
+    auto* boxes = new QGridLayout;
+    AddLabelled(boxes, CboAct, utf8(t.repAccountLabel));
+    AddLabelled(boxes, TxtMsum, QStringLiteral("发生金额"));
+    AddLabelled(boxes, DTBdate, QStringLiteral("发生日期"));
+    LblPerson = AddLabelled(boxes, TxtPerson, utf8(t.repPersonLabel), "LblPerson");
+    AddLabelled(boxes, TxtRemark, QStringLiteral("备注"));
+    boxes->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(CmdOk);
+    buttons->addWidget(CmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(boxes);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    resize(kWidth, kHeight);
+
+    connect(CmdOk, &QPushButton::clicked, this, [this] { guarded([this] { CmdOk_Click(); }); });
+    connect(CmdExit, &QPushButton::clicked, this, &FrmDebtDDDtl::CmdExit_Click);
+}
+
+void FrmDebtDDDtl::Form_Load()
+{
+    loaded_ = true;
+    grown_ = false;
+    saving_ = false;
+    for (QWidget* box : {static_cast<QWidget*>(CboAct), static_cast<QWidget*>(TxtMsum)})
+        SetSystemColour(box);
+    resize(kWidth, kHeight);
+    MainCls().FormAnimB4(this);
+    MainCls().IniCboWithID(*CboAct, QStringLiteral("select ID,AName from accountinfo Where Bill='")
+                                        + MainCls().SingleStrConv(DebtBill)
+                                        + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null) and UserID='")
+                                        + MainCls().SingleStrConv(MainCls().PubLoginID())
+                                        + QStringLiteral("' order by ID"));
+    if (EditMode == 1) {
+        FillForm();
+        return;
+    }
+    DTBdate->setDate(QDate::currentDate());
+    TxtPerson->setText(MainCls().PubLoginName());
+    TxtMsum->setText(QStringLiteral("0"));
+    TxtRemark->clear();
+}
+
+void FrmDebtDDDtl::FillForm()
+{
+    const Recordset rs = DbConnection.Execute(QStringLiteral("Select * from DebtDtl Where SDID= ") + QString::number(RepayID));
+    if (rs.RecordCount() == 0)
+        return;
+    const QDate date = QDate::fromString(MainCls().NulltoStr(rs.at(0, "RDate")), QStringLiteral("yyyy-MM-dd"));
+    DTBdate->setDate(date.isValid() ? date : QDate::currentDate());
+    TxtPerson->setText(MainCls().NulltoStr(rs.at(0, "RPerson")));
+    TxtRemark->setText(MainCls().NulltoStr(rs.at(0, "Remark")));
+    TxtMsum->setText(QString::number(MainCls().NulltoInt(rs.at(0, "RSum")), 'f', 2));
+    MainCls().SetCboItemData(*CboAct, static_cast<qint32>(rs.at(0, "RAct").toInt64()));
+}
+
+bool FrmDebtDDDtl::refuse(QWidget* box, const QString& text)
+{
+    if (box) {
+        box->setFocus();
+        SetRefused(box);
+    }
+    MsgBox(text, mb::Exclamation);
+    return false;
+}
+
+void FrmDebtDDDtl::CmdOk_Click()
+{
+    if (saving_)
+        return;
+    saving_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{saving_};
+
+    if (CboAct->currentIndex() < 0) {
+        refuse(CboAct, utf8(Twin(kind_).repAccountRefusal));
+        return;
+    }
+    const std::optional<double> amount = ParseAmount(TxtMsum->text());
+    if (!amount || !(KeepCents(*amount) > 0)) {
+        refuse(TxtMsum, QStringLiteral("请输入发生金额！"));
+        return;
+    }
+    const qint32 account = CboAct->currentData().toInt();
+    const QString bill =
+        MainCls().GetFieldValue(QStringLiteral("Select Bill From AccountInfo where ID=") + QString::number(account)).toString();
+    if (bill != DebtBill.trimmed()) {
+        MsgBox(kOtherCurrency, mb::Exclamation);
+        return;
+    }
+    RepayValues v;
+    v.account = account;
+    v.amount = *amount;
+    v.date = DTBdate->date();
+    v.person = TxtPerson->text();
+    v.remark = TxtRemark->text();
+    try {
+        if (EditMode == 1)
+            EditRepayment(kind_, RepayID, v);
+        else
+            AddRepayment(kind_, DebtID, v);
+    } catch (const DebtMissing&) {
+        MsgBox(QStringLiteral("此记录已经不存在了，不能保存！"), mb::Exclamation);
+        return;
+    } catch (const CurrencyMismatch&) {
+        MsgBox(kOtherCurrency, mb::Exclamation);
+        return;
+    } catch (const DbError& e) {
+        MsgBox(e.description(), mb::Critical, QStringLiteral("错误"));
+        return;
+    }
+    MsgBox(QStringLiteral("保存成功！"), mb::Information, QStringLiteral("恭喜"));
+    SaveOK = true;
+    accept();
+}
+
+void FrmDebtDDDtl::CmdExit_Click()
+{
+    SaveOK = false;
+    reject();
+}
+
+void FrmDebtDDDtl::done(int result)
+{
+    loaded_ = false;
+    QDialog::done(result);
+}
+
+void FrmDebtDDDtl::showEvent(QShowEvent* event)
+{
+    if (!loaded_)
+        Form_Load();
+    QDialog::showEvent(event);
+    GrowInOnShow(this, grown_);
+}
+
+void FrmDebtDDDtl::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        GrowInOnActivation(this, grown_);
+}
+
+} // namespace pellory::debts

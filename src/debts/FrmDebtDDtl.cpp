@@ -1,0 +1,207 @@
+#include "debts/FrmDebtDDtl.h"
+
+#include "core/ClsMain.h"
+#include "core/Globals.h"
+#include "debts/DebtForms.h"
+#include "debts/DebtStore.h"
+#include "debts/FrmDebtDDDtl.h"
+#include "platform/Amount.h"
+#include "platform/Application.h"
+#include "platform/DbError.h"
+#include "platform/FlexGrid.h"
+#include "platform/MessageBox.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+namespace pellory::debts {
+
+namespace {
+
+constexpr int kWidth = 620;
+constexpr int kHeight = 360;
+
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Cents, so that listed amounts add up exactly.
+qint64 centsOf(double amount)
+{
+    return std::llround(KeepCents(amount) * 100);
+}
+
+QString yuan(qint64 cents)
+{
+    return MainCls().FormatAmount(static_cast<double>(cents) / 100) + QStringLiteral("元");
+}
+
+} // namespace
+
+FrmDebtDDtl::FrmDebtDDtl(DebtKind kind, QWidget* parent) : QDialog(parent), kind_(kind)
+{
+    const DebtTwin& t = Twin(kind);
+    setObjectName(QLatin1String(t.repListName));
+    setWindowTitle(utf8(t.repListCaption));
+    setModal(true);
+
+    GrdData = Named(new FlexGrid(this), "GrdData");
+    LblSum = Named(new QLabel(this), "LblSum");
+    LblRemain = Named(new QLabel(this), "LblRemain");
+    CmdAddnew = Named(new QPushButton(QStringLiteral("新建"), this), "CmdAddnew", t.tipRepAdd);
+    CmdEdit = Named(new QPushButton(QStringLiteral("修改"), this), "CmdEdit", t.tipRepEdit);
+    CmdDelete = Named(new QPushButton(QStringLiteral("删除"), this), "CmdDelete", t.tipRepDelete);
+    CmdExit = Named(new QPushButton(QStringLiteral("退出"), this), "CmdExit", "退出当前界面！");
+    for (QPushButton* b : {CmdAddnew, CmdEdit, CmdDelete, CmdExit}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
+    auto* sums = new QHBoxLayout;
+    auto* sumLabel = new QLabel(QStringLiteral("清还总额"), this);
+    sumLabel->setBuddy(LblSum);
+    LblSum->setAccessibleName(sumLabel->text());
+    auto* remainLabel = new QLabel(QStringLiteral("尚欠总额"), this);
+    remainLabel->setBuddy(LblRemain);
+    LblRemain->setAccessibleName(remainLabel->text());
+    sums->addWidget(sumLabel);
+    sums->addWidget(LblSum);
+    sums->addSpacing(24);
+    sums->addWidget(remainLabel);
+    sums->addWidget(LblRemain);
+    sums->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(CmdAddnew);
+    buttons->addWidget(CmdEdit);
+    buttons->addWidget(CmdDelete);
+    buttons->addStretch(1);
+    buttons->addWidget(CmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GrdData, 1);
+    layout->addLayout(sums);
+    layout->addLayout(buttons);
+    resize(kWidth, kHeight);
+
+    connect(CmdAddnew, &QPushButton::clicked, this, [this] { guarded([this] { CmdAddnew_Click(); }); });
+    connect(CmdEdit, &QPushButton::clicked, this, [this] { guarded([this] { CmdEdit_Click(); }); });
+    connect(CmdDelete, &QPushButton::clicked, this, [this] { guarded([this] { CmdDelete_Click(); }); });
+    connect(CmdExit, &QPushButton::clicked, this, &FrmDebtDDtl::CmdExit_Click);
+}
+
+void FrmDebtDDtl::Form_Load()
+{
+    if (!loaded_) {
+        loaded_ = true;
+        MainCls().FormAnimB4(this);
+    }
+    const DebtTwin& t = Twin(kind_);
+    GrdData->setRows(1);
+    MainCls().SetGridHead(*GrdData, {QString(), QStringLiteral("发生日期"), QStringLiteral("发生金额"),
+                                     utf8(t.repListAccountHead), utf8(t.repListPersonHead), QStringLiteral("备注")});
+    MainCls().SetGridColWidth(*GrdData, {0, 1200, 1000, 1500, 1000, 2000});
+    Recordset rs = DbConnection.Execute(RepaymentListSql(DebtID));
+    GrdData->setRedraw(false);
+    struct Redraw {
+        FlexGrid* grid;
+        ~Redraw() { grid->setRedraw(true); }
+    } redraw{GrdData};
+    MainCls().SetFillGridRec(*GrdData, rs);
+    const double repaid = SumALL();
+    LblSum->setText(yuan(centsOf(repaid)));
+    LblRemain->setText(yuan(centsOf(DebtSum) - centsOf(repaid)));
+}
+
+double FrmDebtDDtl::SumALL() const
+{
+    qint64 cents = 0;
+    for (int r = 1; r < GrdData->Rows(); ++r)
+        cents += centsOf(ParseAmount(GrdData->TextMatrix(r, ColAmount).trimmed()).value_or(0));
+    return static_cast<double>(cents) / 100;
+}
+
+qint32 FrmDebtDDtl::currentId() const
+{
+    const int row = GrdData->Row();
+    if (row < 1 || row >= GrdData->Rows())
+        return 0;
+    return IdOfCell(GrdData->TextMatrix(row, ColID));
+}
+
+bool FrmDebtDDtl::runRepayment(qint32 editMode, qint32 id)
+{
+    auto w = std::make_unique<FrmDebtDDDtl>(kind_, this);
+    w->EditMode = editMode;
+    w->RepayID = id;
+    w->DebtBill = DebtBill;
+    w->DebtID = DebtID;
+    w->exec();
+    return w->SaveOK;
+}
+
+void FrmDebtDDtl::CmdAddnew_Click()
+{
+    if (!runRepayment(0, 0))
+        return;
+    SaveOK = true;
+    Form_Load();
+}
+
+void FrmDebtDDtl::CmdEdit_Click()
+{
+    const qint32 id = currentId();
+    if (id <= 0)
+        return;
+    if (!runRepayment(1, id))
+        return;
+    SaveOK = true;
+    Form_Load();
+}
+
+void FrmDebtDDtl::CmdDelete_Click()
+{
+    const qint32 id = currentId();
+    if (id <= 0)
+        return;
+    if (MsgBox(QStringLiteral("确定要删除此条记录吗？"), mb::YesNo + mb::Question + mb::DefaultButton2) != mb::Yes)
+        return;
+    try {
+        DeleteRepayment(kind_, id);
+    } catch (const DebtMissing&) {
+        // Deleted meanwhile: its balance was given back then.
+        MsgBox(QStringLiteral("此记录已经不存在了！"), mb::Exclamation);
+    } catch (const DbError& e) {
+        MsgBox(e.description(), mb::Critical);
+        return;
+    }
+    SaveOK = true;
+    Form_Load();
+}
+
+void FrmDebtDDtl::CmdExit_Click()
+{
+    reject();
+}
+
+void FrmDebtDDtl::showEvent(QShowEvent* event)
+{
+    if (!loaded_)
+        Form_Load();
+    QDialog::showEvent(event);
+    GrowInOnShow(this, grown_);
+}
+
+void FrmDebtDDtl::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        GrowInOnActivation(this, grown_);
+}
+
+} // namespace pellory::debts

@@ -1,0 +1,246 @@
+#include "debts/FrmDebtDtl.h"
+
+#include "core/ClsMain.h"
+#include "core/Globals.h"
+#include "debts/DebtForms.h"
+#include "debts/DebtStore.h"
+#include "platform/Amount.h"
+#include "platform/Application.h"
+#include "platform/DbError.h"
+#include "platform/MessageBox.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pellory::debts {
+
+namespace {
+
+constexpr int kWidth = 420;
+constexpr int kHeight = 330;
+
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString ownerCondition()
+{
+    return QStringLiteral(" and UserID='") + MainCls().SingleStrConv(MainCls().PubLoginID()) + u'\'';
+}
+
+} // namespace
+
+FrmDebtDtl::FrmDebtDtl(DebtKind kind, QWidget* parent) : QDialog(parent), kind_(kind)
+{
+    const DebtTwin& t = Twin(kind);
+    setObjectName(QLatin1String(t.loanName));
+    setWindowTitle(utf8(t.loanCaption));
+    setModal(true);
+
+    CboBill = Named(new QComboBox(this), "CboBill", t.tipBill);
+    CboAct = Named(new QComboBox(this), "CboAct", t.tipLoanAct);
+    DTBdate = Named(new QDateEdit(this), "DTBdate", t.tipLoanDate);
+    TxtPerson = Named(new QLineEdit(this), "TxtPerson", t.tipLoanPerson);
+    TxtMsum = Named(new QLineEdit(this), "TxtMsum", t.tipLoanMsum);
+    TxtReason = Named(new QLineEdit(this), "TxtReason", t.tipReason);
+    TxtRemark = Named(new QLineEdit(this), "TxtRemark", t.tipLoanRemark);
+    CmdOk = Named(new QPushButton(QStringLiteral("确定"), this), "CmdOk", t.tipLoanOk);
+    CmdExit = Named(new QPushButton(QStringLiteral("退出"), this), "CmdExit", "退出当前界面！");
+
+    DTBdate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DTBdate->setCalendarPopup(true);
+    for (QPushButton* b : {CmdOk, CmdExit}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    MainCls().InstallAmountFilter(TxtMsum);
+    for (QWidget* box : {static_cast<QWidget*>(CboAct), static_cast<QWidget*>(DTBdate), static_cast<QWidget*>(TxtMsum),
+                         static_cast<QWidget*>(TxtPerson)})
+        InstallEnterMovesOn(box);
+
+    auto* boxes = new QGridLayout;
+    AddLabelled(boxes, CboBill, QStringLiteral("币    种"));
+    AddLabelled(boxes, CboAct, utf8(t.loanAccountLabel));
+    AddLabelled(boxes, DTBdate, QStringLiteral("发生日期"));
+    LblPerson = AddLabelled(boxes, TxtPerson, utf8(t.loanPersonLabel), "LblPerson");
+    AddLabelled(boxes, TxtMsum, QStringLiteral("发生金额"));
+    AddLabelled(boxes, TxtReason, QStringLiteral("借贷原因"));
+    AddLabelled(boxes, TxtRemark, QStringLiteral("备注"));
+    boxes->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(CmdOk);
+    buttons->addWidget(CmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(boxes);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    resize(kWidth, kHeight);
+
+    connect(CboBill, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { fillAccounts(); }); });
+    connect(CmdOk, &QPushButton::clicked, this, [this] { guarded([this] { CmdOk_Click(); }); });
+    connect(CmdExit, &QPushButton::clicked, this, &FrmDebtDtl::CmdExit_Click);
+}
+
+FrmDebtDtl& FrmDebtDtl::Default(DebtKind kind)
+{
+    static QPointer<FrmDebtDtl> shared[2];
+    QPointer<FrmDebtDtl>& slot = shared[kind == DebtKind::Borrowed ? 0 : 1];
+    if (!slot)
+        slot = new FrmDebtDtl(kind);
+    return *slot;
+}
+
+void FrmDebtDtl::Form_Load()
+{
+    loaded_ = true;
+    grown_ = false;
+    saving_ = false;
+    // A shared window starts each opening as it first loaded: nothing of the
+    // last loan, no refused colours, the currency open to choose.
+    for (QWidget* box : {static_cast<QWidget*>(CboAct), static_cast<QWidget*>(TxtMsum), static_cast<QWidget*>(TxtPerson)})
+        SetSystemColour(box);
+    CboBill->setEnabled(true);
+    resize(kWidth, kHeight);
+    MainCls().FormAnimB4(this);
+
+    MainCls().IniCboWithID(*CboBill, QStringLiteral("SELECT acode,ANAME FROM ACT WHERE LEFT(ACODE,2)='20' and "
+                                                    "(RecStatus<>'D' or RecStatus is Null) order by acode"));
+    // Filling the currencies picked the first one, which filled the accounts.
+    if (CboBill->count() == 0)
+        CboAct->clear();
+    DTBdate->setDate(QDate::currentDate());
+    TxtPerson->clear();
+    TxtMsum->setText(QStringLiteral("0"));
+    TxtReason->clear();
+    TxtRemark->clear();
+    if (EditMode == 1)
+        FillForm();
+}
+
+void FrmDebtDtl::fillAccounts()
+{
+    const QString bill = CboBill->currentIndex() < 0 ? QString() : QString::number(CboBill->currentData().toInt());
+    MainCls().IniCboWithID(*CboAct, QStringLiteral("select ID,AName from accountinfo Where Bill='")
+                                        + MainCls().SingleStrConv(bill)
+                                        + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null)")
+                                        + ownerCondition() + QStringLiteral(" order by ID"));
+}
+
+void FrmDebtDtl::FillForm()
+{
+    const Recordset rs = DbConnection.Execute(QStringLiteral("Select * from Debt Where SID= ") + QString::number(DebtID));
+    if (rs.RecordCount() == 0)
+        return;
+    const QDate date = QDate::fromString(MainCls().NulltoStr(rs.at(0, "Bdate")), QStringLiteral("yyyy-MM-dd"));
+    DTBdate->setDate(date.isValid() ? date : QDate::currentDate());
+    TxtPerson->setText(MainCls().NulltoStr(rs.at(0, "Person")));
+    TxtReason->setText(MainCls().NulltoStr(rs.at(0, "Reason")));
+    TxtRemark->setText(MainCls().NulltoStr(rs.at(0, "Remark")));
+    TxtMsum->setText(QString::number(MainCls().NulltoInt(rs.at(0, "Msum")), 'f', 2));
+    const qint32 account = static_cast<qint32>(rs.at(0, "Bact").toInt64());
+    MainCls().SetCboItemData(*CboBill, static_cast<qint32>(MainCls().NulltoInt(rs.at(0, "Bill"))));
+    MainCls().SetCboItemData(*CboAct, account);
+    // Repaid sums are in the loan's currency: it stays while repayments stand.
+    CboBill->setEnabled(!Twin(kind_).currencyFixedOnEdit && !HasLiveRepayment(DebtID));
+}
+
+bool FrmDebtDtl::refuse(QWidget* box, const QString& text)
+{
+    if (box) {
+        box->setFocus();
+        SetRefused(box);
+    }
+    MsgBox(text, mb::Exclamation);
+    return false;
+}
+
+void FrmDebtDtl::CmdOk_Click()
+{
+    // A second click while a box of this save is up must not save twice.
+    if (saving_)
+        return;
+    saving_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{saving_};
+
+    const DebtTwin& t = Twin(kind_);
+    if (CboAct->currentIndex() < 0) {
+        refuse(CboAct, utf8(t.loanAccountRefusal));
+        return;
+    }
+    const std::optional<double> amount = ParseAmount(TxtMsum->text());
+    if (!amount || !(KeepCents(*amount) > 0)) {
+        refuse(TxtMsum, QStringLiteral("请输入发生金额！"));
+        return;
+    }
+    if (TxtPerson->text().trimmed().isEmpty()) {
+        refuse(TxtPerson, utf8(t.loanPersonRefusal));
+        return;
+    }
+    LoanValues v;
+    v.person = TxtPerson->text();
+    v.date = DTBdate->date();
+    v.account = CboAct->currentData().toInt();
+    v.amount = *amount;
+    v.reason = TxtReason->text();
+    v.remark = TxtRemark->text();
+    v.currency = CboBill->currentIndex() < 0 ? QString() : QString::number(CboBill->currentData().toInt());
+    try {
+        if (EditMode == 1)
+            EditLoan(kind_, DebtID, v);
+        else
+            AddLoan(kind_, v);
+    } catch (const DebtMissing&) {
+        MsgBox(QStringLiteral("此记录已经不存在了，不能保存！"), mb::Exclamation);
+        return;
+    } catch (const CurrencyLocked&) {
+        refuse(CboBill, QStringLiteral("此记录已有归还记录，不能修改币种！"));
+        return;
+    } catch (const DbError& e) {
+        MsgBox(e.description(), mb::Critical, QStringLiteral("错误"));
+        return;
+    }
+    MsgBox(QStringLiteral("保存成功！"), mb::Information, QStringLiteral("恭喜"));
+    SaveOK = true;
+    accept();
+}
+
+void FrmDebtDtl::CmdExit_Click()
+{
+    SaveOK = false;
+    reject();
+}
+
+void FrmDebtDtl::done(int result)
+{
+    loaded_ = false;
+    QDialog::done(result);
+}
+
+void FrmDebtDtl::showEvent(QShowEvent* event)
+{
+    if (!loaded_)
+        Form_Load();
+    QDialog::showEvent(event);
+    GrowInOnShow(this, grown_);
+}
+
+void FrmDebtDtl::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        GrowInOnActivation(this, grown_);
+}
+
+} // namespace pellory::debts
