@@ -15,6 +15,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowFinder.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -24,6 +25,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -149,6 +152,33 @@ void MDIMain::WireMenu(const QString& itemName, Opener opener)
         main->Wire(main->findChild<QAction*>(itemName), std::move(opener));
 }
 
+// Watches every key of the program for the main window's children.
+class MDIMain::ChildMnemonics : public QObject {
+public:
+    explicit ChildMnemonics(MDIMain& main) : QObject(&main), main_(main) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        // A child's 刷新(&R) must not open the menu 账务查询(&R): claim the key
+        // before the menu bar's shortcut sees it, then press the button.
+        auto* key = static_cast<QKeyEvent*>(event);
+        QAbstractButton* button = main_.ChildMnemonic(watched, *key);
+        if (!button)
+            return false;
+        key->accept();
+        if (event->type() == QEvent::ShortcutOverride)
+            return false;
+        button->click();
+        return true;
+    }
+
+private:
+    MDIMain& main_;
+};
+
 MDIMain::MDIMain()
 {
     setObjectName(QStringLiteral("MDIMain"));
@@ -167,6 +197,8 @@ MDIMain::MDIMain()
 
     buildMenus();
     buildStatusBar();
+    // The active child's own Alt+letter keys come before the menu bar's.
+    QCoreApplication::instance()->installEventFilter(new ChildMnemonics(*this));
 
     ImageList = {reminderIcon(QStringLiteral("plan1.png"), QColor(245, 180, 0)),
                  reminderIcon(QStringLiteral("plan2.png"), QColor(255, 242, 194)),
@@ -540,8 +572,28 @@ void MDIMain::StatusBar_PanelClick(int panel)
         open(menuMemo);
 }
 
+QAbstractButton* MDIMain::ChildMnemonic(QObject* receiver, const QKeyEvent& key) const
+{
+    // Only Alt with a letter or digit, typed inside the active child window.
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier)
+        return nullptr;
+    const int code = key.key();
+    if (!((code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9)))
+        return nullptr;
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    QMdiSubWindow* child = mdiArea->activeSubWindow();
+    if (!widget || !child || !child->widget() || !child->isAncestorOf(widget))
+        return nullptr;
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(code)));
+    for (QAbstractButton* button : child->widget()->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == wanted)
+            return button;
+    return nullptr;
+}
+
 bool MDIMain::eventFilter(QObject* watched, QEvent* event)
 {
+
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == Panel(5))
             StatusBar_PanelClick(5);

@@ -14,8 +14,10 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QAction;
 class QDialog;
+class QKeyEvent;
 class QLabel;
 class QMdiArea;
 class QStatusBar;
@@ -162,6 +164,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The button of the active child window whose mnemonic is this key, if
+    // the key was typed inside that window.
+    QAbstractButton* ChildMnemonic(QObject* receiver, const QKeyEvent& key) const;
+    class ChildMnemonics;
 
 private:
     MDIMain();

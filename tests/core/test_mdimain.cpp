@@ -9,12 +9,16 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace pellory;
 using namespace pellory::test;
@@ -171,6 +175,41 @@ TEST_F(MainWindowTest, SingleAndNewInstanceItems)
     flushDeletes();
     main->menuAccount->trigger();
     EXPECT_EQ(made, 2);
+}
+
+TEST_F(MainWindowTest, AChildsAltKeysComeBeforeTheMenuBars)
+{
+    signIn(QStringLiteral("ADMIN"), QStringLiteral("586"));
+    auto* child = new QWidget;
+    auto* refresh = new QPushButton(QStringLiteral("刷新(&R)"), child);
+    auto* box = new QLineEdit(child);
+    auto* layout = new QVBoxLayout(child);
+    layout->addWidget(box);
+    layout->addWidget(refresh);
+    int refreshed = 0;
+    QObject::connect(refresh, &QPushButton::clicked, [&] { ++refreshed; });
+    main->ShowNew(child);
+    main->mdiArea->setActiveSubWindow(main->mdiArea->subWindowList().first());
+
+    // Alt+R inside the child: the key is claimed before any shortcut (the
+    // menu 账务查询(&R)) and presses the child's button.
+    auto altKey = [&](QWidget* to, QEvent::Type type, Qt::Key key) {
+        QKeyEvent event(type, key, Qt::AltModifier);
+        event.ignore();
+        QApplication::sendEvent(to, &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(altKey(box, QEvent::ShortcutOverride, Qt::Key_R));
+    altKey(box, QEvent::KeyPress, Qt::Key_R);
+    EXPECT_EQ(refreshed, 1);
+    // A letter the child does not use stays the menu bar's.
+    EXPECT_FALSE(altKey(box, QEvent::ShortcutOverride, Qt::Key_S));
+    // So does every key typed outside the active child.
+    EXPECT_FALSE(altKey(main->menuBar(), QEvent::ShortcutOverride, Qt::Key_R));
+    // A hidden or disabled button has no say.
+    refresh->setEnabled(false);
+    EXPECT_FALSE(altKey(box, QEvent::ShortcutOverride, Qt::Key_R));
+    EXPECT_EQ(refreshed, 1);
 }
 
 TEST_F(MainWindowTest, ReminderPanelsFollowOpenAlarmedRowsOfAnyUser)
