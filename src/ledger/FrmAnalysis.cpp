@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pellory {
 
@@ -241,7 +242,43 @@ void FrmAnalysis::iniMsChart()
     chart->setDropShadowEnabled(true);
     // One series needs no legend.
     chart->legend()->hide();
+
+    // The axes stay; each drawing gives them new months and a new range.
+    if (!axisX_) {
+        axisX_ = new QBarCategoryAxis;
+        axisX_->setTitleText(QStringLiteral("年月份"));
+        axisY_ = new QValueAxis;
+        axisY_->setTitleText(QStringLiteral("单位:元"));
+        axisY_->setLabelFormat(QStringLiteral("%.2f"));
+        chart->addAxis(axisX_, Qt::AlignBottom);
+        chart->addAxis(axisY_, Qt::AlignLeft);
+        // The base under a chart with depth keeps its height as the plot
+        // changes size.
+        connect(chart, &QChart::plotAreaChanged, this, [this] { paintBackdrop(); });
+    }
+    deep_ = false;
+    paintBackdrop();
 }
+
+void FrmAnalysis::paintBackdrop()
+{
+    QChart* chart = MSChart->chart();
+    if (!deep_) {
+        chart->setPlotAreaBackgroundBrush(QBrush(kBackdrop, Qt::SolidPattern));
+        return;
+    }
+    // The wall, and along the foot of the plot the base the bars stand on.
+    const double height = std::max(1.0, chart->plotArea().height());
+    const double base = std::min(0.25, twips::toPixels(kBaseHeightTwips) / height);
+    QLinearGradient g(0, 0, 0, 1);
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setColorAt(0, kWall);
+    g.setColorAt(1 - base, kWall);
+    g.setColorAt(std::nextafter(1 - base, 1.0), kBase);
+    g.setColorAt(1, kBase);
+    chart->setPlotAreaBackgroundBrush(QBrush(g));
+}
+
 
 void FrmAnalysis::CmdOk_Click()
 {
@@ -281,10 +318,6 @@ void FrmAnalysis::draw()
 
     QChart* chart = MSChart->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
 
     // One category per month that has records, in month order.
     QStringList labels;
@@ -295,16 +328,10 @@ void FrmAnalysis::draw()
         low = std::min(low, s.sum);
         high = std::max(high, s.sum);
     }
-    auto* axisX = new QBarCategoryAxis;
-    axisX->append(labels);
-    axisX->setTitleText(QStringLiteral("年月份"));
-    auto* axisY = new QValueAxis;
-    axisY->setTitleText(QStringLiteral("单位:元"));
-    axisY->setLabelFormat(QStringLiteral("%.2f"));
-    axisY->setRange(low, high > low ? high : low + 1);
-    axisY->applyNiceNumbers();
-    chart->addAxis(axisX, Qt::AlignBottom);
-    chart->addAxis(axisY, Qt::AlignLeft);
+    axisX_->clear();
+    axisX_->append(labels);
+    axisY_->setRange(low, high > low ? high : low + 1);
+    axisY_->applyNiceNumbers();
 
     QAbstractSeries* series = nullptr;
     if (bars) {
@@ -333,13 +360,12 @@ void FrmAnalysis::draw()
     }
     series->setName(QStringLiteral("ASum"));
     chart->addSeries(series);
-    series->attachAxis(axisX);
-    series->attachAxis(axisY);
+    series->attachAxis(axisX_);
+    series->attachAxis(axisY_);
 
     // The charts with depth stand before a wall, on a base.
-    chart->setPlotAreaBackgroundBrush(QBrush(deep ? kWall : kBackdrop, Qt::SolidPattern));
-    if (deep)
-        axisX->setLinePen(QPen(kBase, twips::toPixels(kBaseHeightTwips), Qt::SolidLine, Qt::FlatCap));
+    deep_ = deep;
+    paintBackdrop();
 
     const bool total = q.code == QStringView(AnalysisStore::kIncomeTotal)
         || q.code == QStringView(AnalysisStore::kExpenseTotal);

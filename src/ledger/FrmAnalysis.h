@@ -13,7 +13,9 @@
 #include <QWidget>
 
 class QChartView;
+class QBarCategoryAxis;
 class QCheckBox;
+class QValueAxis;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -80,8 +82,12 @@ public:
 private:
     void iniMsChart();
     void draw();
+    void paintBackdrop();
 
     int chartType_ = Bars;
+    bool deep_ = false;
+    QBarCategoryAxis* axisX_ = nullptr;
+    QValueAxis* axisY_ = nullptr;
     bool drawing_ = false;
 };
 

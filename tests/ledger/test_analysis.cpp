@@ -290,15 +290,25 @@ TEST_F(AnalysisTest, ChartTypesKeepTheDataAndAddDepth)
         const QChart* chart = w->MSChart->chart();
         EXPECT_EQ(chart->series().size(), 1);
         EXPECT_FALSE(chart->legend()->isVisible());
-        EXPECT_EQ(chart->plotAreaBackgroundBrush().color(), c.deep ? QColor(255, 255, 200) : QColor(100, 255, 200));
+        // Flat: the backdrop colour. With depth: the wall, with the blue base
+        // along the foot of the plot.
+        const QBrush back = chart->plotAreaBackgroundBrush();
+        if (c.deep) {
+            ASSERT_NE(back.gradient(), nullptr);
+            const QGradientStops stops = back.gradient()->stops();
+            EXPECT_EQ(stops.first().second, QColor(255, 255, 200));
+            EXPECT_EQ(stops.last().second, QColor(0, 0, 255));
+            EXPECT_GT(stops[1].first, 0.5);
+        } else {
+            EXPECT_EQ(back.gradient(), nullptr);
+            EXPECT_EQ(back.color(), QColor(100, 255, 200));
+        }
         const QList<QAbstractAxis*> x = chart->axes(Qt::Horizontal);
         const QList<QAbstractAxis*> y = chart->axes(Qt::Vertical);
         ASSERT_EQ(x.size(), 1);
         ASSERT_EQ(y.size(), 1);
         EXPECT_EQ(x.first()->titleText(), "年月份");
         EXPECT_EQ(y.first()->titleText(), "单位:元");
-        if (c.deep)
-            EXPECT_EQ(x.first()->linePen().color(), QColor(0, 0, 255));
     }
     EXPECT_EQ(FrmAnalysis::ChartTypeOfEntry(0), 1);
     EXPECT_EQ(FrmAnalysis::ChartTypeOfEntry(1), 3);
