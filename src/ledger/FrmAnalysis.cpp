@@ -287,7 +287,8 @@ void FrmAnalysis::CmdOk_Click()
 
 void FrmAnalysis::draw()
 {
-    // A draw lets window messages run; a click meanwhile must not start another.
+    // The account box toggled from inside a drawing must not start a second
+    // one over the half-built chart.
     if (drawing_)
         return;
     drawing_ = true;
