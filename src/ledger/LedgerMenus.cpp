@@ -3,8 +3,10 @@
 #include "core/ClsMain.h"
 #include "core/Globals.h"
 #include "ledger/FrmAccount.h"
+#include "ledger/FrmAnalysis.h"
 #include "ledger/FrmInOutTotals.h"
 #include "ledger/FrmRestore.h"
+#include "ledger/FrmShow.h"
 #include "ledger/FrmWizardInOut.h"
 #include "ledger/ModFunction.h"
 #include "core/MDIMain.h"
@@ -53,6 +55,9 @@ void WireMenus()
         {"mnuPayOUT", [](MDIMain& main) { ShowPayOUT(main.mdiArea); }},
         {"mnuWentry", [](MDIMain& main) { ShowWizardEntry(main.mdiArea); }},
         {"menuWout", [](MDIMain& main) { ShowWizardOut(main.mdiArea); }},
+        // Reports: the asset overview is modal; the analysis chart is one window.
+        {"mnuFund", [](MDIMain& main) { ShowAssetOverview(&main); }},
+        {"mnuAnalysis", [](MDIMain& main) { ShowAnalysis(main.mdiArea); }},
     };
     for (const Item& item : items)
         MDIMain::WireMenu(QLatin1String(item.name), item.open);

@@ -45,6 +45,24 @@ QString QtFileDialogService::pickFolder(QWidget* owner, const QString& title)
     return chosenPath(dialog);
 }
 
+QString QtFileDialogService::saveFile(QWidget* owner, const QString& title, const QString& initialName,
+                                      const QStringList& filters, const QString& defaultSuffix)
+{
+    QFileDialog dialog(owner, title);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (!initialName.isEmpty()) {
+        const QFileInfo info(initialName);
+        if (initialName.contains(u'/'))
+            dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
+    }
+    return chosenPath(dialog);
+}
+
 FileDialogService& fileDialogService()
 {
     static QtFileDialogService qtService;

@@ -20,6 +20,11 @@ public:
     // Lets the user choose a folder. Returns its full path without a
     // trailing "/" (except for the root itself), or "" on Cancel.
     virtual QString pickFolder(QWidget* owner, const QString& title) = 0;
+    // Lets the user name a file to write (an existing one after a question
+    // whether to replace it). A typed name without a suffix gets
+    // defaultSuffix ("bmp", no dot). Returns the full path, or "" on Cancel.
+    virtual QString saveFile(QWidget* owner, const QString& title, const QString& initialName,
+                             const QStringList& filters, const QString& defaultSuffix) = 0;
 };
 
 // The Qt implementation: modal QFileDialogs over the owner window.
@@ -28,6 +33,8 @@ public:
     QString openFile(QWidget* owner, const QString& title, const QString& initialName,
                      const QStringList& filters) override;
     QString pickFolder(QWidget* owner, const QString& title) override;
+    QString saveFile(QWidget* owner, const QString& title, const QString& initialName, const QStringList& filters,
+                     const QString& defaultSuffix) override;
 };
 
 // The service in use (the Qt one unless a test installs another).

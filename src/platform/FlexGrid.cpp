@@ -394,6 +394,96 @@ FlexGrid::FlexGrid(QWidget* parent)
     };
     connect(model_, &QAbstractItemModel::rowsRemoved, this, keepInside);
     connect(model_, &QAbstractItemModel::columnsRemoved, this, keepInside);
+
+    // Merged runs follow the text; nothing to do while no row merges.
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                if (mergeRows_.empty())
+                    return;
+                const auto first = std::lower_bound(mergeRows_.begin(), mergeRows_.end(), from.row() + 1);
+                if (first != mergeRows_.end() && *first <= to.row() + 1)
+                    applyMerges();
+            });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                        &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(model_, signal, this, [this] {
+            if (!mergeRows_.empty())
+                applyMerges();
+        });
+}
+
+bool FlexGrid::mergesRows() const
+{
+    const bool rowMode = mergeMode_ == flex::MergeFree || mergeMode_ == flex::MergeRestrictRows
+        || mergeMode_ == flex::MergeRestrictAll;
+    return rowMode && !mergeRows_.empty();
+}
+
+void FlexGrid::setMergeCells(int mode)
+{
+    mergeMode_ = mode;
+    applyMerges();
+}
+
+bool FlexGrid::MergeRow(int row) const
+{
+    return std::binary_search(mergeRows_.begin(), mergeRows_.end(), row);
+}
+
+void FlexGrid::setMergeRow(int row, bool merge)
+{
+    if (row < 0 || row >= Rows())
+        throw std::out_of_range("grid row out of range");
+    const auto at = std::lower_bound(mergeRows_.begin(), mergeRows_.end(), row);
+    const bool marked = at != mergeRows_.end() && *at == row;
+    if (merge && !marked)
+        mergeRows_.insert(at, row);
+    else if (!merge && marked)
+        mergeRows_.erase(at);
+    else
+        return;
+    applyMerges();
+}
+
+void FlexGrid::applyMerges()
+{
+    clearSpans();
+    // Marks of rows that no longer exist go with them.
+    mergeRows_.erase(std::lower_bound(mergeRows_.begin(), mergeRows_.end(), Rows()), mergeRows_.end());
+    if (!mergesRows())
+        return;
+    for (const int row : mergeRows_) {
+        if (row < 1)
+            continue;   // the heading row is the view's header
+        int start = 1;
+        while (start < Cols()) {
+            const QString text = model_->text(row, start);
+            int end = start + 1;
+            while (end < Cols() && model_->text(row, end) == text)
+                ++end;
+            if (end - start > 1)
+                setSpan(row - 1, start, 1, end - start);
+            start = end;
+        }
+    }
+}
+
+int FlexGrid::CellSpan(int row, int col) const
+{
+    if (row < 0 || row >= Rows() || col < 0 || col >= Cols())
+        throw std::out_of_range("grid cell out of range");
+    if (row == 0 || col == 0)
+        return 1;
+    // Walk the runs from the first data column: the view gives a run's
+    // whole width for any cell inside it.
+    for (int c = 1;;) {
+        const int span = std::max(1, columnSpan(row - 1, c));
+        if (c == col)
+            return span;
+        if (c + span > col)
+            return 0;
+        c += span;
+    }
 }
 
 void FlexGrid::setRows(int rows)

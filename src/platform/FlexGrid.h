@@ -37,6 +37,14 @@ inline constexpr int AlignGeneral = 9;   // text left, numbers right
 inline constexpr int HighlightNever = 0;
 inline constexpr int HighlightAlways = 1;
 inline constexpr int HighlightWithFocus = 2;
+// Merging of neighbouring cells with equal text (MergeCells). Only merging
+// along a row is carried: the modes that allow it merge the rows marked with
+// setMergeRow; the others merge nothing.
+inline constexpr int MergeNever = 0;
+inline constexpr int MergeFree = 1;
+inline constexpr int MergeRestrictRows = 2;
+inline constexpr int MergeRestrictColumns = 3;
+inline constexpr int MergeRestrictAll = 4;
 } // namespace flex
 
 // The string table behind a FlexGrid; it speaks grid coordinates.
@@ -151,6 +159,19 @@ public:
     // Empties every cell; rows, columns and widths stay.
     void Clear() { model_->clearText(); }
 
+    // Merged cells. With a mode that merges along rows, each data row marked
+    // with setMergeRow shows every run of neighbouring data cells (columns 1
+    // on) with equal text as one cell; the runs follow the text as it changes.
+    // The row-number column and the heading row are never merged. Marks keep
+    // their row numbers; rows cut off by setRows lose them.
+    int MergeCells() const { return mergeMode_; }
+    void setMergeCells(int mode);
+    bool MergeRow(int row) const;
+    void setMergeRow(int row, bool merge);
+    // How many columns the cell at row, col shows across: 1 for a cell of its
+    // own, n for the first cell of a merged run, 0 for a cell a run covers.
+    int CellSpan(int row, int col) const;
+
     FlexGridModel* gridModel() const { return model_; }
 
 signals:
@@ -168,6 +189,8 @@ private:
     // is shown, else the first shown data column, so that the arrow keys can
     // move the cursor at once even when Col() names a hidden key column.
     int shownCol() const;
+    bool mergesRows() const;
+    void applyMerges();
 
     FlexGridModel* model_;
     std::vector<int> twips_;   // -1: the default width
@@ -175,6 +198,8 @@ private:
     int col_ = 0;
     int highlight_ = flex::HighlightWithFocus;
     bool syncing_ = false;
+    int mergeMode_ = flex::MergeNever;
+    std::vector<int> mergeRows_;   // sorted grid rows
 };
 
 } // namespace pellory

@@ -1,9 +1,12 @@
 // The main window's ledger menu items, wired as the program wires them.
 #include "ledger/FrmAccount.h"
+#include "ledger/FrmAnalysis.h"
 #include "ledger/FrmInOutTotals.h"
+#include "ledger/FrmShow.h"
 #include "ledger/FrmWizardInOut.h"
 #include "ledger/LedgerMenus.h"
 #include "core/test_mdimain_fixture.h"
+#include "test_detail_fixture.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -61,4 +64,31 @@ TEST_F(LedgerMenuTest, ItemsWaitForSignInThenOpenTheirWindowsAsTheMenuTableSays)
     item("mnuWentry")->trigger();
     item("menuWout")->trigger();
     EXPECT_EQ(open<FrmWizardInOut>(), 2);
+}
+
+TEST_F(LedgerMenuTest, AssetOverviewIsModalAndTheAnalysisChartIsOneWindow)
+{
+    for (const char* name : {"mnuFund", "mnuAnalysis"}) {
+        ASSERT_NE(item(name), nullptr) << name;
+        EXPECT_TRUE(main->IsWired(item(name))) << name;
+    }
+    addUser(QStringLiteral("ALICE"), QStringLiteral("pw"), QStringLiteral("0002"));
+    signIn(QStringLiteral("ALICE"), QStringLiteral("pw"));
+    ASSERT_EQ(MainCls().PubLoginID(), QStringLiteral("ALICE"));
+
+    bool shown = false;
+    {
+        ModalScript script;
+        script.then("FrmShow", [&](QWidget* w) {
+            shown = true;
+            w->close();
+        });
+        item("mnuFund")->trigger();
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(open<FrmShow>(), 0);
+
+    item("mnuAnalysis")->trigger();
+    item("mnuAnalysis")->trigger();
+    EXPECT_EQ(open<FrmAnalysis>(), 1);
 }

@@ -127,4 +127,25 @@ TEST_F(QtFileDialogTest, PickFolderOkGivesThePathWithoutTrailingSlash)
     EXPECT_EQ(service.pickFolder(nullptr, QStringLiteral("请选择备份路径")), QString());
 }
 
+TEST_F(QtFileDialogTest, SaveFileAddsTheDefaultSuffixAndCancelGivesNothing)
+{
+    QStringList filters;
+    bool saving = false;
+    whenDialogShows([&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        saving = dialog.acceptMode() == QFileDialog::AcceptSave;
+        // A name of a file that does not exist yet, typed without a suffix.
+        typeName(dialog, dir.path(), QStringLiteral("chart"));
+        static_cast<QDialog&>(dialog).accept();   // as the Save button does
+    });
+    const QStringList wanted{QStringLiteral("Pictures (*.bmp)")};
+    EXPECT_EQ(service.saveFile(nullptr, QStringLiteral("保存"), QString(), wanted, QStringLiteral("bmp")),
+              dir.filePath(QStringLiteral("chart.bmp")));
+    EXPECT_TRUE(saving);
+    EXPECT_EQ(filters, wanted);
+
+    whenDialogShows([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(service.saveFile(nullptr, QStringLiteral("保存"), QString(), wanted, QStringLiteral("bmp")), QString());
+}
+
 } // namespace

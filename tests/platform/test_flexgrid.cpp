@@ -379,3 +379,91 @@ TEST(FlexGridCurrent, HiddenHighlightLooksLikeNoSelection)
 }
 
 } // namespace
+
+// Cells of a marked row merge along equal text; the spans follow the text.
+TEST(FlexGridMerge, RunsOfEqualTextInAMarkedRowShowAsOneCell)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool marked;
+        QString row;               // tabbed, column 0 first
+        std::vector<int> spans;    // CellSpan of columns 0..4
+    };
+    const Case cases[] = {
+        {"whole row", flex::MergeRestrictRows, true, "\ttotal\ttotal\ttotal\ttotal", {1, 4, 0, 0, 0}},
+        {"a run in the middle", flex::MergeRestrictRows, true, "\ta\tb\tb\tc", {1, 1, 2, 0, 1}},
+        {"two runs", flex::MergeFree, true, "\tx\tx\ty\ty", {1, 2, 0, 2, 0}},
+        // The row number never joins the data cells, even when equal.
+        {"row number apart", flex::MergeRestrictAll, true, "n\tn\tn\tm\tk", {1, 2, 0, 1, 1}},
+        {"row not marked", flex::MergeRestrictRows, false, "\tt\tt\tt\tt", {1, 1, 1, 1, 1}},
+        {"mode merges nothing", flex::MergeNever, true, "\tt\tt\tt\tt", {1, 1, 1, 1, 1}},
+        {"columns only", flex::MergeRestrictColumns, true, "\tt\tt\tt\tt", {1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlexGrid grid;
+        grid.setCols(5);
+        grid.setRows(3);
+        grid.SetRowText(0, u"h\th\th\th\th");
+        grid.SetRowText(1, u"1\tsame\tsame\tsame\tsame");
+        grid.setMergeCells(c.mode);
+        grid.setMergeRow(2, c.marked);
+        grid.SetRowText(2, c.row);
+        for (int col = 0; col < 5; ++col) {
+            EXPECT_EQ(grid.CellSpan(2, col), c.spans[col]) << "column " << col;
+            // What the view draws agrees.
+            if (c.spans[col] >= 1)
+                EXPECT_EQ(grid.columnSpan(1, col), c.spans[col]) << "view column " << col;
+            // The unmarked row and the heading row stay cell by cell.
+            EXPECT_EQ(grid.CellSpan(1, col), 1);
+            EXPECT_EQ(grid.CellSpan(0, col), 1);
+        }
+        // The text of every cell stays its own.
+        EXPECT_EQ(grid.TextMatrix(2, 4), c.row.split(u'\t')[4]);
+    }
+}
+
+TEST(FlexGridMerge, SpansFollowEditsRowsAndMarks)
+{
+    FlexGrid grid;
+    grid.setCols(4);
+    grid.setRows(2);
+    grid.setMergeCells(flex::MergeRestrictRows);
+    grid.setMergeRow(1, true);
+    EXPECT_TRUE(grid.MergeRow(1));
+    EXPECT_FALSE(grid.MergeRow(0));
+    for (int c = 1; c < 4; ++c)
+        grid.setTextMatrix(1, c, QStringLiteral("合计： 5.00A"));
+    EXPECT_EQ(grid.CellSpan(1, 1), 3);
+
+    // A cell that changes splits the run at once.
+    grid.setTextMatrix(1, 2, QStringLiteral("other"));
+    EXPECT_EQ(grid.CellSpan(1, 1), 1);
+    EXPECT_EQ(grid.CellSpan(1, 3), 1);
+    grid.setTextMatrix(1, 2, QStringLiteral("合计： 5.00A"));
+    EXPECT_EQ(grid.CellSpan(1, 1), 3);
+
+    // Rows added below leave the marked row merged and are not merged.
+    grid.AddItem(QStringLiteral("\tz\tz\tz"));
+    EXPECT_EQ(grid.CellSpan(1, 1), 3);
+    EXPECT_EQ(grid.CellSpan(2, 1), 1);
+    EXPECT_EQ(grid.columnSpan(1, 1), 1);
+
+    // Unmarking gives the cells back.
+    grid.setMergeRow(1, false);
+    EXPECT_EQ(grid.CellSpan(1, 1), 1);
+    EXPECT_EQ(grid.columnSpan(0, 1), 1);
+
+    // A mark goes with its row when the grid shrinks below it.
+    grid.setMergeRow(2, true);
+    EXPECT_EQ(grid.CellSpan(2, 1), 3);
+    grid.setRows(2);
+    EXPECT_FALSE(grid.MergeRow(2));
+    grid.setRows(3);
+    grid.SetRowText(2, u"\tz\tz\tz");
+    EXPECT_EQ(grid.CellSpan(2, 1), 1);
+
+    EXPECT_THROW(grid.setMergeRow(3, true), std::out_of_range);
+    EXPECT_THROW((void)grid.CellSpan(1, 4), std::out_of_range);
+}

@@ -11,11 +11,12 @@
 namespace pellory::test {
 
 struct ShownDialog {
-    enum Kind { OpenFile, PickFolder } kind;
+    enum Kind { OpenFile, PickFolder, SaveFile } kind;
     QWidget* owner;
     QString title;
     QString initialName;
     QStringList filters;
+    QString defaultSuffix;
 };
 
 class ScriptedFileDialogs : public FileDialogService {
@@ -30,12 +31,18 @@ public:
     QString openFile(QWidget* owner, const QString& title, const QString& initialName,
                      const QStringList& filters) override
     {
-        shown.push_back({ShownDialog::OpenFile, owner, title, initialName, filters});
+        shown.push_back({ShownDialog::OpenFile, owner, title, initialName, filters, {}});
         return next();
     }
     QString pickFolder(QWidget* owner, const QString& title) override
     {
-        shown.push_back({ShownDialog::PickFolder, owner, title, QString(), {}});
+        shown.push_back({ShownDialog::PickFolder, owner, title, QString(), {}, {}});
+        return next();
+    }
+    QString saveFile(QWidget* owner, const QString& title, const QString& initialName, const QStringList& filters,
+                     const QString& defaultSuffix) override
+    {
+        shown.push_back({ShownDialog::SaveFile, owner, title, initialName, filters, defaultSuffix});
         return next();
     }
 

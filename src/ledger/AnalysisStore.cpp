@@ -1,0 +1,110 @@
+#include "ledger/AnalysisStore.h"
+
+#include "core/ClsMain.h"
+#include "core/Globals.h"
+#include "core/ModMain.h"
+
+#include <QRegularExpression>
+
+namespace pellory::AnalysisStore {
+
+namespace {
+
+QString quoted(const QString& text)
+{
+    return u'\'' + ClsMainBase::SingleStrConv(text) + u'\'';
+}
+
+QString monthText(int year, int month)
+{
+    return QString::number(year) + u'-' + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+MonthRange RangeEndingAt(const QDate& today, int monthsBack)
+{
+    qint16 year = 0;
+    qint16 month = 0;
+    ClsMainBase::GetBackMonDate(static_cast<qint16>(today.year()), static_cast<qint16>(today.month()),
+                                static_cast<qint16>(monthsBack), year, month);
+    return {monthText(year, month), monthText(today.year(), today.month())};
+}
+
+QString AccountsSql(const QString& loginId)
+{
+    return QStringLiteral("select ID,Aname from accountinfo Where (RecStatus<>'D' or RecStatus is Null) and UserID=")
+        + quoted(loginId) + QStringLiteral(" order by ID");
+}
+
+QString ItemsSql()
+{
+    return QStringLiteral("select acode,aname from act where (RecStatus<>'D' or RecStatus is Null)"
+                          " and (left(acode,2)='80' or left(acode,2)='90') order by acode");
+}
+
+QString MonthSql(const Query& q)
+{
+    const QString month = QStringLiteral("left(OcurrDate,7)");
+    QString sql = QStringLiteral("Select ") + month + QStringLiteral(",sum(ocurrAmount) as ASum from Tbl_InExData where ")
+        + month + QStringLiteral(">=") + quoted(q.range.begin) + QStringLiteral(" and ") + month + QStringLiteral("<=")
+        + quoted(q.range.end) + QStringLiteral(" and ");
+    const bool total = q.code == QStringView(kIncomeTotal) || q.code == QStringView(kExpenseTotal);
+    if (total)
+        sql += QStringLiteral("left(ClassID,2)=") + quoted(q.code);
+    else
+        sql += QStringLiteral("ClassID=") + quoted(q.code);
+    if (q.byAccount)
+        sql += QStringLiteral(" and CorrActCode=") + ModMain::SqlNumber(static_cast<double>(q.accountId));
+    else if (total)
+        // Money moved between the user's own accounts is neither earned nor
+        // spent: both rows of a transfer stay out of the grand totals.
+        sql += QStringLiteral(" and coalesce(IsSum,'')<>'N'");
+    // A record is live unless deleted ('D') or hidden with its account ('E');
+    // one without a status is live too.
+    sql += QStringLiteral(" and (RecStatus is Null or RecStatus not in ('D','E')) and UserID=") + quoted(q.loginId)
+        + QStringLiteral(" group by ") + month + QStringLiteral(" order by ") + month;
+    return sql;
+}
+
+QList<MonthSum> MonthSums(const Query& q)
+{
+    const Recordset rs = DbConnection.Execute(MonthSql(q));
+    QList<MonthSum> out;
+    out.reserve(rs.RecordCount());
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        const Value sum = rs.at(r, 1);
+        out.push_back({ClsMainBase::NulltoStr(rs.at(r, 0)), sum.isNull() ? 0.0 : sum.toDouble()});
+    }
+    return out;
+}
+
+QString MonthLabel(const QString& month)
+{
+    static const QRegularExpression yearMonth(QStringLiteral("^(\\d{4})-(\\d{2})$"));
+    const QRegularExpressionMatch m = yearMonth.match(month);
+    if (!m.hasMatch())
+        return month;
+    return m.captured(1) + QStringLiteral("年") + m.captured(2) + QStringLiteral("月");
+}
+
+QString Title(const Query& q, const QString& accountName, const QString& itemName)
+{
+    QString what;
+    if (q.code == QStringView(kIncomeTotal))
+        what = QStringLiteral("的总收入");
+    else if (q.code == QStringView(kExpenseTotal))
+        what = QStringLiteral("的总支出");
+    else
+        what = QStringLiteral("的") + itemName;
+    const QString who = q.byAccount ? QStringLiteral("  ") + accountName + QStringLiteral("账户从")
+                                    : QStringLiteral("   全部账户从");
+    return who + q.range.begin + QStringLiteral("到") + q.range.end + what + QStringLiteral("   ");
+}
+
+QString ItemName(const QString& code)
+{
+    return MainCls().GetFieldValue(QStringLiteral("Select AName from act where acode=") + quoted(code)).toString();
+}
+
+} // namespace pellory::AnalysisStore

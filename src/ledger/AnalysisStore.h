@@ -1,0 +1,59 @@
+#pragma once
+// The statements behind the monthly analysis chart: the accounts and items it
+// offers, the month range it covers, and per month the sum of the total
+// income, the total expense or one item, on one account or on all of the
+// signed-in user's accounts.
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace pellory::AnalysisStore {
+
+// The codes of the two totals the item list starts with.
+inline constexpr const char16_t* kIncomeTotal = u"80";
+inline constexpr const char16_t* kExpenseTotal = u"90";
+
+// Months as "YYYY-MM", both ends included.
+struct MonthRange {
+    QString begin;
+    QString end;
+};
+// From the month monthsBack months before today's month to today's month:
+// monthsBack + 1 calendar months.
+MonthRange RangeEndingAt(const QDate& today, int monthsBack);
+
+// The user's live accounts (ID, AName), by id.
+QString AccountsSql(const QString& loginId);
+// The live income and expense items (acode, aname), by code.
+QString ItemsSql();
+
+// What a chart sums: code "80" the total income, "90" the total expense,
+// another code that one item.
+struct Query {
+    QString code;
+    qint64 accountId = 0;
+    bool byAccount = false;   // the one account, or all accounts
+    MonthRange range;
+    QString loginId;
+};
+// Month and sum of the query, one row per month that has records, months
+// ascending. The totals over all accounts leave out both rows of every
+// transfer; deleted records and those of deleted accounts never count.
+QString MonthSql(const Query& q);
+
+struct MonthSum {
+    QString month;   // "YYYY-MM" as the records hold it
+    double sum = 0;
+};
+QList<MonthSum> MonthSums(const Query& q);
+
+// "YYYY-MM" shown as "YYYY年MM月"; any other text as it is.
+QString MonthLabel(const QString& month);
+
+// The chart's title for the query; accountName names the one account,
+// itemName the item.
+QString Title(const Query& q, const QString& accountName, const QString& itemName);
+// The name of an item code ("" when there is none).
+QString ItemName(const QString& code);
+
+} // namespace pellory::AnalysisStore

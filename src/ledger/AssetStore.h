@@ -1,0 +1,17 @@
+#pragma once
+// The statements behind the asset overview: the signed-in user's balances per
+// account type and currency, the total per currency, and what is still open
+// of their loans. Each reads a view the database defines; the order is fixed
+// here so the overview lists its rows the same way every time.
+#include <QString>
+
+namespace pellory::AssetStore {
+
+// ActType, SumAll, Bill of VSaveinfo: by type name, then currency name.
+QString BalancesSql(const QString& loginId);
+// SAll, Bill of VsaveTotal: by currency name.
+QString TotalsSql(const QString& loginId);
+// BType, Remain, Bill of VDebtRemain: by kind, then currency name.
+QString OpenLoansSql(const QString& loginId);
+
+} // namespace pellory::AssetStore
