@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -244,23 +245,29 @@ void FrmEnOut::FillItemTotals(const QString& accountId, bool income, const QDate
     // No account chosen: nothing is worked out, in either mode.
     if (!ok)
         return;
-    Recordset items = DbConnection.Execute(recordlist::ItemsSql(income ? QStringLiteral("80") : QStringLiteral("90")));
+    const QString group = income ? QStringLiteral("80") : QStringLiteral("90");
+    Recordset items = DbConnection.Execute(recordlist::ItemsSql(group));
     if (items.RecordCount() == 0)
         return;
     MainCls().SetFillGridRec(*GrdData, items);
     setHeads();
 
-    const QString login = MainCls().PubLoginID();
     const std::optional<qint64> only = byAccount ? std::optional<qint64>(account) : std::nullopt;
+    const Recordset rs =
+        DbConnection.Execute(recordlist::RangeAmountsSql(MainCls().PubLoginID(), group, begin, end, only));
+    QHash<QString, AmountSum> sums;
+    MessagePump pump;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        pump.run();
+        sums[MainCls().NulltoStr(rs.at(r, 0)).toUpper()].add(MainCls().NulltoInt(rs.at(r, 1)));
+    }
+    // An item without records in the range shows 0.
     totals_->Fill(
         [&](const QString& code) -> std::optional<double> {
-            const Recordset rs = DbConnection.Execute(recordlist::RangeAmountsSql(login, code, begin, end, only));
-            if (rs.RecordCount() == 0)
+            const auto it = sums.constFind(code.toUpper());
+            if (it == sums.cend())
                 return std::nullopt;
-            AmountSum sum;
-            for (int r = 0; r < rs.RecordCount(); ++r)
-                sum.add(MainCls().NulltoInt(rs.at(r, 0)));
-            return sum.value();
+            return it->value();
         },
         false);
     totals_->Draw();

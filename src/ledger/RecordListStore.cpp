@@ -81,10 +81,10 @@ QString ItemsSql(const QString& group)
         + QStringLiteral(" and (RecStatus<>'D' or RecStatus is Null) order by acode");
 }
 
-QString RangeAmountsSql(const QString& login, const QString& itemCode, const QDate& begin, const QDate& end,
+QString RangeAmountsSql(const QString& login, const QString& group, const QDate& begin, const QDate& end,
                         std::optional<qint64> account)
 {
-    QString sql = QStringLiteral("Select Amount from InExData where acode=") + quoted(itemCode)
+    QString sql = QStringLiteral("Select Acode,Amount from InExData where left(acode,2)=") + quoted(group)
         + QStringLiteral(" and sdate>=") + dateText(begin) + QStringLiteral(" and sdate<=") + dateText(end);
     if (account)
         sql += QStringLiteral(" and actid=") + QString::number(*account);

@@ -44,11 +44,13 @@ QString AccountsSql(const QString& login);
 // "", in code order.
 QString ItemsSql(const QString& group);
 
-// The amount of each live record of one item over a date range, either on
-// one account (transfer halves count) or, without an account, over all the
-// user's accounts (transfer halves left out: money moved between one's own
-// accounts is neither earned nor spent).
-QString RangeAmountsSql(const QString& login, const QString& itemCode, const QDate& begin, const QDate& end,
+// The item code and amount of each live record of a group ("80" or "90")
+// over a date range, either on one account (transfer halves count) or,
+// without an account, over all the user's accounts (transfer halves left
+// out: money moved between one's own accounts is neither earned nor spent).
+// One statement for every item: the records of the range are read once, in
+// the order they were entered, instead of once per item.
+QString RangeAmountsSql(const QString& login, const QString& group, const QDate& begin, const QDate& end,
                         std::optional<qint64> account);
 
 } // namespace recordlist
