@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -108,6 +109,13 @@ void BM_RecordListFill(benchmark::State& state)
         state.ResumeTiming();
         listAndPaint(w);
     }
+
+    // Scrolling from the first record to the total row and painting there.
+    QElapsedTimer scroll;
+    scroll.start();
+    w.GrdData->scrollToBottom();
+    QCoreApplication::processEvents();
+    state.counters["scroll_to_end_ms"] = static_cast<double>(scroll.nsecsElapsed()) / 1e6;
 
     const FlexGrid& g = *w.GrdData;
     if (g.Rows() != Ledger::kBigAccountRecords + 2)
