@@ -284,6 +284,28 @@ TEST_F(RecordListTest, ThousandsOfCentsAddUpToTheCentsListed)
     EXPECT_EQ(total(*w), "1000.00");
 }
 
+TEST_F(RecordListTest, AChangeWhileAListFillsListsAfterItNeverInsideIt)
+{
+    env->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"
+              " INSERT INTO Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,RecStatus,UserID)"
+              " SELECT 10000 + i, '9002', 1, 1, '2024-05-01', '袜子', '', 'ADMIN' FROM n");
+    const auto w = openList();
+    filter(*w, kCash, 0, QString(), kFirst, kLast);
+    ASSERT_EQ(w->GrdData->Rows(), 5000 + 2);
+    const int before = w->QueryCount();
+    int duringFill = -1;
+    // Runs with the window messages the fill lets through.
+    QTimer::singleShot(0, w.get(), [&] {
+        w->TxtRemark->setText(QStringLiteral("没有这样的说明"));
+        w->CmdOk_Click();
+        duringFill = w->QueryCount();
+    });
+    w->CmdOk_Click();
+    EXPECT_EQ(duringFill, before + 1);   // the change did not start a second query inside the first
+    EXPECT_EQ(w->QueryCount(), before + 2);
+    EXPECT_EQ(w->GrdData->Rows(), 1);   // the list is that of the final remark
+}
+
 TEST_F(RecordListTest, EveryBoxHasALabelThatNamesIt)
 {
     const auto w = openList();
