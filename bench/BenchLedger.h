@@ -1,7 +1,10 @@
 #pragma once
 // The start of every ledger benchmark: a new delivered database in a
 // temporary folder, opened on a connection, with 20 accounts over three
-// users (account a belongs to kUsers[a % 3]). Each benchmark adds its records.
+// users (account a belongs to kUsers[a % 3]). Each benchmark adds its records,
+// or uses the one shared ledger of its size below.
+#include "core/ClsMain.h"
+#include "core/Globals.h"
 #include "core/Schema.h"
 #include "platform/Connection.h"
 
@@ -41,6 +44,82 @@ struct BenchDatabase {
         conn.Close();
         conn.Open(schema::connStringFor(path));
     }
+};
+
+// The ledger of 100,000 records over 20 accounts, 3 users and three years
+// (2022 to 2024), shared by every benchmark of that size. ALICE's account 3
+// is the one people look at whole: it holds half of all records, among them
+// the 2,000 records of item 9001 in June 2024; no other record is of 9001.
+struct HundredThousandLedger {
+    static constexpr int kRecords = 100000;
+    static constexpr qint32 kBigAccount = 3;
+    static constexpr int kBigAccountRecords = 50000;
+    static constexpr int kItemRows = 2000;   // of item 9001 on account 3 in kItemMonth
+    static constexpr int kEvenOnBigAccount = 96000;   // even rows up to here go to account 3
+    static inline const QString kUser = QStringLiteral("ALICE");
+    static inline const QString kItemMonth = QStringLiteral("2024-06");
+
+    BenchDatabase base{DbConnection, QStringLiteral("2022-01-01")};
+
+    HundredThousandLedger()
+    {
+        Connection& db = DbConnection;
+        Transaction tx(db);
+        // Every item but 9001, spread over items and the accounts, half of
+        // them on account 3 (the owner follows the account), with dates that
+        // grow with the id as a ledger grows when records are entered day by
+        // day; then the one item's rows of the month, entered at the end.
+        db.ExecuteNonQuery(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1), "
+                "r(i, a) AS (SELECT i, CASE WHEN i % 2 = 0 AND i <= %2 THEN %3 "
+                "  WHEN 1 + (i / 2) % 20 = %3 THEN 6 ELSE 1 + (i / 2) % 20 END FROM n) "
+                "INSERT INTO Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,RecStatus,UserID) "
+                // (no printf('%02d') here: QString::arg would read "%02" as a marker)
+                "SELECT i, CASE WHEN i % 4 = 0 THEN '80' || substr('0' || (i % 12 + 1), -2) "
+                "  ELSE '90' || substr('0' || (i % 14 + 2), -2) END, "
+                "1 + (i * 7919 % 100000) / 100.0, a, date('2022-01-01', '+' || ((i - 1) * 1095 / %1) || ' days'), "
+                "CASE i % 4 WHEN 0 THEN '' WHEN 1 THEN '超市购物 日用品' WHEN 2 THEN '地铁' ELSE '朋友聚餐 AA' END, '', "
+                "CASE a % 3 WHEN 0 THEN 'ALICE' WHEN 1 THEN 'BOB' ELSE 'CAROL' END FROM r")
+                .arg(kRecords - kItemRows)
+                .arg(kEvenOnBigAccount)
+                .arg(kBigAccount));
+        db.ExecuteNonQuery(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,RecStatus,UserID) "
+                "SELECT %2 + i, '9001', 5 + i % 50, %3, date('%4-01', '+' || (i % 30) || ' days'), '午饭', '', '%5' FROM n")
+                .arg(kItemRows)
+                .arg(kRecords - kItemRows)
+                .arg(kBigAccount)
+                .arg(kItemMonth, kUser));
+        tx.commit();
+        db.ExecuteNonQuery(QStringLiteral("ANALYZE"));
+    }
+
+    static HundredThousandLedger& get()
+    {
+        static HundredThousandLedger l;
+        return l;
+    }
+};
+
+// A benchmark on the 100,000-record ledger, as ALICE; the connection and the
+// login go back to what the other benchmarks use only as far as the login
+// (each fixture attaches its own file before it runs).
+class OnHundredThousandLedger {
+public:
+    OnHundredThousandLedger() : previousLogin_(MainCls().PubLoginID())
+    {
+        HundredThousandLedger::get().base.attach(DbConnection);
+        MainCls().PubLoginID(HundredThousandLedger::kUser);
+    }
+    ~OnHundredThousandLedger() { MainCls().PubLoginID(previousLogin_); }
+    OnHundredThousandLedger(const OnHundredThousandLedger&) = delete;
+    OnHundredThousandLedger& operator=(const OnHundredThousandLedger&) = delete;
+
+private:
+    QString previousLogin_;
 };
 
 } // namespace pellory::bench

@@ -1,6 +1,5 @@
-// The month windows on a ledger of 100,000 records over 20 accounts, 3 users
-// and three years: the expense totals of one account and month worked out
-// again (one month-total query per expense item, the grid and the chart), and
+// The month windows on the ledger of 100,000 records (bench/BenchLedger.h):
+// the expense totals of one account and month worked out again (one month-total query per expense item, the grid and the chart), and
 // the record list of one item with 2,000 records in that month.
 #include "BenchLedger.h"
 #include "core/ClsMain.h"
@@ -22,64 +21,11 @@ using namespace pellory;
 
 namespace {
 
-constexpr int kRecords = 100000;
-constexpr int kItemRows = 2000;    // of item 9001 on account 3 in the month
-constexpr qint32 kAccount = 3;     // ALICE's
-const QString kUser = QStringLiteral("ALICE");
-const QString kMonth = QStringLiteral("2024-06");
-
-struct MonthLedger {
-    bench::BenchDatabase base{DbConnection, QStringLiteral("2022-01-01")};
-
-    MonthLedger()
-    {
-        Connection& db = DbConnection;
-        Transaction tx(db);
-        // Every item but 9001, spread over items, accounts and days; then the
-        // one item's rows of the month.
-        db.ExecuteNonQuery(
-            QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,RecStatus,UserID) "
-                "SELECT i, CASE WHEN i % 4 = 0 THEN printf('80%02d', i % 12 + 1) ELSE printf('90%02d', i % 14 + 2) END, "
-                "1 + (i * 7919 % 100000) / 100.0, 1 + i % 20, date('2022-01-01', '+' || (i % 1095) || ' days'), '', '', "
-                "CASE (1 + i % 20) % 3 WHEN 0 THEN 'ALICE' WHEN 1 THEN 'BOB' ELSE 'CAROL' END FROM n")
-                .arg(kRecords - kItemRows));
-        db.ExecuteNonQuery(
-            QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,RecStatus,UserID) "
-                "SELECT %2 + i, '9001', 5 + i % 50, %3, date('%4-01', '+' || (i % 30) || ' days'), '午饭', '', '%5' FROM n")
-                .arg(kItemRows)
-                .arg(kRecords - kItemRows)
-                .arg(kAccount)
-                .arg(kMonth)
-                .arg(kUser));
-        tx.commit();
-        db.ExecuteNonQuery(QStringLiteral("ANALYZE"));
-    }
-};
-
-MonthLedger& monthLedger()
-{
-    static MonthLedger l;
-    return l;
-}
-
-// The benchmarks here run on their own database, as ALICE; the login goes
-// back to what the other benchmarks of this program use.
-class OnMonthLedger {
-public:
-    OnMonthLedger() : previousLogin_(MainCls().PubLoginID())
-    {
-        monthLedger().base.attach(DbConnection);
-        MainCls().PubLoginID(kUser);
-    }
-    ~OnMonthLedger() { MainCls().PubLoginID(previousLogin_); }
-
-private:
-    QString previousLogin_;
-};
+using Ledger = bench::HundredThousandLedger;
+using OnMonthLedger = bench::OnHundredThousandLedger;
+constexpr int kItemRows = Ledger::kItemRows;       // of item 9001 on account 3 in the month
+constexpr qint32 kAccount = Ledger::kBigAccount;   // ALICE's
+const QString kMonth = Ledger::kItemMonth;
 
 // The expense totals of account 3 in the month, worked out again as the
 // refresh button does: account type, item list, one month-total query per

@@ -10,19 +10,13 @@
 #include "platform/FlexGrid.h"
 #include "platform/Twips.h"
 
-#include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QListWidget>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -84,14 +78,6 @@ constexpr const char16_t* kCashType = u"0100";
 constexpr int kWidthTwips = 13200;
 constexpr int kHeightTwips = 7500;
 
-// Colours of the slices in item order, told apart at a glance.
-const QColor kSliceColours[] = {
-    QColor(0x4e, 0x79, 0xa7), QColor(0xf2, 0x8e, 0x2b), QColor(0xe1, 0x57, 0x59), QColor(0x76, 0xb7, 0xb2),
-    QColor(0x59, 0xa1, 0x4f), QColor(0xed, 0xc9, 0x48), QColor(0xb0, 0x7a, 0xa1), QColor(0xff, 0x9d, 0xa7),
-    QColor(0x9c, 0x75, 0x5f), QColor(0xba, 0xb0, 0xac), QColor(0x2f, 0x4b, 0x7c), QColor(0x8c, 0xd1, 0x7d),
-    QColor(0xd3, 0x72, 0x95), QColor(0x49, 0x98, 0x94), QColor(0xff, 0xbe, 0x7d),
-};
-
 QString loginText()
 {
     return MainCls().SingleStrConv(MainCls().PubLoginID());
@@ -136,19 +122,10 @@ FrmInOutTotals::FrmInOutTotals(RecordKind kind, QWidget* parent) : QWidget(paren
     // Rows as high as the text needs: the items of a group fit without scrolling.
     GrdData->verticalHeader()->setDefaultSectionSize(GrdData->fontMetrics().height() + 8);
 
-    auto* chart = new QChart;
-    chart->setTitle(text(t.chartTitle));
-    QFont titleFont = chart->titleFont();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
-    chart->setTitleFont(titleFont);
-    chart->legend()->setAlignment(Qt::AlignRight);
-    chart->legend()->setShowToolTips(true);
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    MSChart = ledger::Named(new QChartView(chart, this), "MSChart", t.chartTip);
-    MSChart->setRenderHint(QPainter::Antialiasing);
-    MSChart->setFocusPolicy(Qt::NoFocus);
+    MSChart = ledger::Named(ItemTotals::NewChartView(text(t.chartTitle), this), "MSChart", t.chartTip);
+    totals_ = new ItemTotals(GrdData, MSChart, this);
+    connect(totals_, &ItemTotals::SliceChosen, this,
+            [this](int series) { guarded([this, series] { MSChart_SeriesSelected(series); }); });
 
     auto* filters = new QHBoxLayout;
     filters->addWidget(LblAccount);
@@ -275,88 +252,21 @@ void FrmInOutTotals::FillItemTotals(const QString& month, const QString& account
         + QStringLiteral("' and acode='");
     const QString monthAndAccount = QStringLiteral("' and sdate='") + MainCls().SingleStrConv(month)
         + QStringLiteral("' and actid=") + account;
-    double total = 0;
-    MessagePump pump;
-    for (int row = 1; row < GrdData->Rows(); ++row) {
-        pump.run();
-        const QString code = Trim(GrdData->TextMatrix(row, ColCode));
-        const Recordset rs =
-            DbConnection.Execute(totalSql + MainCls().SingleStrConv(code) + monthAndAccount);
-        // One row per item, month and account; anything else counts as none.
-        if (rs.RecordCount() == 1) {
-            const double amount = MainCls().NulltoInt(rs.at(0, QStringLiteral("Amount")));
-            GrdData->setTextMatrix(row, ColAmount, PlainNumber(amount));
-            total += amount;
-        } else {
-            GrdData->setTextMatrix(row, ColAmount, QStringLiteral("0"));
-        }
-    }
-
-    GrdData->AddItem(QString());
-    const int last = GrdData->Rows() - 1;
-    GrdData->setRow(last);
-    GrdData->setCol(ColName);
-    GrdData->setTextMatrix(last, ColName, QStringLiteral("合计"));
-    GrdData->setCellAlignment(flex::AlignCenterCenter);
-    GrdData->setTextMatrix(last, ColAmount, (total >= 0 ? QStringLiteral(" ") : QString()) + PlainNumber(total));
-    GrdData->setHighLight(flex::HighlightAlways);
-    GrdData->scrollTo(GrdData->model()->index(last - 1, ColName));
-    drawChart();
-}
-
-void FrmInOutTotals::drawChart()
-{
-    QChart* chart = MSChart->chart();
-    // The chart is drawn from the figures themselves: nothing goes through
-    // the clipboard, which stays the user's.
-    chart->removeAllSeries();
-    series_ = new QPieSeries;
-    series_->setObjectName(QStringLiteral("MSChartSeries"));
-    QList<QPieSlice*> slices;
-    const int items = GrdData->Rows() - 2;   // the total row is not drawn
-    for (int row = 1; row <= items; ++row) {
-        const QString amount = Trim(GrdData->TextMatrix(row, ColAmount));
-        const double value = std::max(0.0, Value::leadingNumber(amount));
-        slices << new QPieSlice(Trim(GrdData->TextMatrix(row, ColName)) + amount + QStringLiteral("元"), value);
-    }
-    series_->append(slices);
-    series_->setPieSize(0.8);
-    // Each item keeps its colour from month to month; the legend names the
-    // slices, and a slice shows its own label while pointed at or chosen.
-    for (int i = 0; i < slices.size(); ++i) {
-        slices[i]->setBrush(kSliceColours[i % std::size(kSliceColours)]);
-        slices[i]->setBorderColor(Qt::white);
-        slices[i]->setLabelPosition(QPieSlice::LabelOutside);
-    }
-    connect(series_, &QPieSeries::hovered, this, [](QPieSlice* slice, bool on) {
-        slice->setLabelVisible(on || slice->isExploded());
-    });
-    chart->addSeries(series_);
-    // Items without money this month have no slice to show in the legend.
-    const QList<QLegendMarker*> markers = chart->legend()->markers(series_);
-    for (int i = 0; i < markers.size() && i < slices.size(); ++i)
-        markers[i]->setVisible(slices[i]->value() > 0);
-    connect(series_, &QPieSeries::clicked, this, [this](QPieSlice* slice) {
-        guarded([this, slice] { MSChart_SeriesSelected(static_cast<int>(series_->slices().indexOf(slice)) + 1); });
-    });
+    totals_->Fill(
+        [&](const QString& code) -> std::optional<double> {
+            const Recordset rs = DbConnection.Execute(totalSql + MainCls().SingleStrConv(code) + monthAndAccount);
+            // One row per item, month and account; anything else counts as none.
+            if (rs.RecordCount() != 1)
+                return std::nullopt;
+            return MainCls().NulltoInt(rs.at(0, QStringLiteral("Amount")));
+        },
+        true);
+    totals_->Draw();
 }
 
 void FrmInOutTotals::MSChart_SeriesSelected(int series)
 {
-    // Only item rows have slices; the total row has none.
-    if (series < 1 || series >= GrdData->Rows() - 1)
-        return;
-    GrdData->setRow(series);
-    GrdData->setCol(ColName);
-    GrdData->setHighLight(flex::HighlightAlways);
-    GrdData->scrollTo(GrdData->model()->index(series - 1, ColName));
-    if (series_) {
-        const QList<QPieSlice*> slices = series_->slices();
-        for (int i = 0; i < slices.size(); ++i) {
-            slices[i]->setExploded(i == series - 1);
-            slices[i]->setLabelVisible(i == series - 1);
-        }
-    }
+    totals_->SelectItem(series);
 }
 
 void FrmInOutTotals::GrdData_DblClick()

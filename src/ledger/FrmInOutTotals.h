@@ -7,6 +7,7 @@
 // list closes. The income and expense windows are this one class, each
 // opening a window of its own.
 #include "ledger/InExWriter.h"
+#include "ledger/ItemTotals.h"
 
 #include <QWidget>
 
@@ -31,7 +32,7 @@ public:
     RecordKind Kind() const { return kind_; }
 
     // Grid columns.
-    enum Column { ColCode = 1, ColName = 2, ColAmount = 3 };
+    enum Column { ColCode = ItemTotals::ColCode, ColName = ItemTotals::ColName, ColAmount = ItemTotals::ColAmount };
 
     QLabel* LblAccount;
     QComboBox* CboActName;
@@ -58,18 +59,17 @@ public:
 
     // The slices of the chart, one per item row in grid order; nullptr
     // before the first drawing.
-    QPieSeries* ChartSeries() const { return series_; }
+    QPieSeries* ChartSeries() const { return totals_->Series(); }
 
 private:
     void FillItemTotals(const QString& month, const QString& accountId);
     // The query of the items this account lists.
     QString itemSql(const QString& accountId) const;
     void setHeads(bool atLoad);
-    void drawChart();
     QString selectedAccountId() const;
 
     RecordKind kind_;
-    QPieSeries* series_ = nullptr;
+    ItemTotals* totals_;
     bool refreshing_ = false;
 };
 

@@ -4,8 +4,10 @@
 #include "core/Globals.h"
 #include "ledger/FrmAccount.h"
 #include "ledger/FrmAnalysis.h"
+#include "ledger/FrmEnOut.h"
 #include "ledger/FrmInOutTotals.h"
 #include "ledger/FrmRestore.h"
+#include "ledger/FrmSUM.h"
 #include "ledger/FrmShow.h"
 #include "ledger/FrmWizardInOut.h"
 #include "ledger/ModFunction.h"
@@ -19,6 +21,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
 
@@ -58,6 +61,9 @@ void WireMenus()
         // Reports: the asset overview is modal; the analysis chart is one window.
         {"mnuFund", [](MDIMain& main) { ShowAssetOverview(&main); }},
         {"mnuAnalysis", [](MDIMain& main) { ShowAnalysis(main.mdiArea); }},
+        // Statistics over a date range and the filtered record list: one each.
+        {"menuEnOUT", [](MDIMain& main) { ShowEnOut(main.mdiArea); }},
+        {"menuSUM", [](MDIMain& main) { ShowSum(main.mdiArea); }},
     };
     for (const Item& item : items)
         MDIMain::WireMenu(QLatin1String(item.name), item.open);
@@ -82,6 +88,35 @@ FrmWizardInOut* ShowWizardEntry(QMdiArea* area)
 FrmWizardInOut* ShowWizardOut(QMdiArea* area)
 {
     return ShowLoaded(new FrmWizardInOut(RecordKind::Out), area);
+}
+
+namespace {
+
+// The one window of a kind that the menu shows: brought back when it is
+// open, loaded and shown otherwise.
+template <class Window>
+Window* ShowShared(QPointer<Window>& shared, QMdiArea* area)
+{
+    if (shared) {
+        BringBack(shared);
+        return shared;
+    }
+    shared = ShowLoaded(new Window, area);
+    return shared;
+}
+
+} // namespace
+
+FrmEnOut* ShowEnOut(QMdiArea* area)
+{
+    static QPointer<FrmEnOut> shared;
+    return ShowShared(shared, area);
+}
+
+FrmSUM* ShowSum(QMdiArea* area)
+{
+    static QPointer<FrmSUM> shared;
+    return ShowShared(shared, area);
 }
 
 void PlaceWindow(QWidget* window, int widthTwips, int heightTwips)

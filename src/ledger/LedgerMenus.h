@@ -15,7 +15,9 @@ class QWidget;
 
 namespace pellory {
 
+class FrmEnOut;
 class FrmInOutTotals;
+class FrmSUM;
 class FrmWizardInOut;
 
 namespace ledger {
@@ -29,6 +31,10 @@ FrmInOutTotals* ShowPayOUT(QMdiArea* area = nullptr);
 // 新增一条账户收入记录 / 新增一条账户支出记录.
 FrmWizardInOut* ShowWizardEntry(QMdiArea* area = nullptr);
 FrmWizardInOut* ShowWizardOut(QMdiArea* area = nullptr);
+// 账户统计信息 and 账户收支明细: one shared window each, loaded when it is not
+// open and brought to the front when it is.
+FrmEnOut* ShowEnOut(QMdiArea* area = nullptr);
+FrmSUM* ShowSum(QMdiArea* area = nullptr);
 
 // Shows a fresh window that deletes itself on close, as a child of area when
 // one is given, loading it first so it opens with its lists filled. A window

@@ -1,0 +1,160 @@
+// The filtered record list and the range totals on the ledger of 100,000
+// records (bench/BenchLedger.h): one account's whole history (50,000
+// records) listed with its total into the real grid of a shown window, and
+// a year's totals per expense item over every account.
+#include "BenchLedger.h"
+#include "core/ClsMain.h"
+#include "core/Globals.h"
+#include "ledger/FrmEnOut.h"
+#include "ledger/FrmSUM.h"
+#include "platform/FlexGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+using namespace pellory;
+
+namespace {
+
+using Ledger = bench::HundredThousandLedger;
+
+// A line of /proc/self/status ("VmRSS", "VmHWM") in KiB; -1 when unreadable.
+long statusKiB(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Starts a new peak: the resident size from now on counts as the peak.
+bool resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+void selectKey(QComboBox* names, QListWidget* keys, const QString& key)
+{
+    for (int i = 0; i < keys->count(); ++i)
+        if (keys->item(i)->text() == key) {
+            names->setCurrentIndex(i);
+            keys->setCurrentRow(i);
+        }
+}
+
+// The whole history of account 3: every filter open but the account.
+void wholeHistory(FrmSUM& w)
+{
+    const QSignalBlocker b1(w.ChkACT), b2(w.CboActName), b3(w.DTB), b4(w.DTE);
+    w.ChkACT->setChecked(true);
+    selectKey(w.CboActName, w.LstActName, QString::number(Ledger::kBigAccount));
+    w.DTB->setDate(QDate(2000, 1, 1));
+    w.DTE->setDate(QDate(2030, 12, 31));
+}
+
+// The list as the user sees it: the query, the grid filled with every record
+// and the total row, and the window's next paint.
+void listAndPaint(FrmSUM& w)
+{
+    w.CmdOk_Click();
+    QCoreApplication::processEvents();
+}
+
+// One account's 50,000 records of the 100,000, from a list that shows
+// nothing, into the grid with their total.
+void BM_RecordListFill(benchmark::State& state)
+{
+    bench::OnHundredThousandLedger on;
+    const double expected = DbConnection
+                                .Execute(QStringLiteral("select total(round(OcurrAmount*100)) from Tbl_InExData "
+                                                        "where CorrActCode=%1")
+                                             .arg(Ledger::kBigAccount))
+                                .at(0, 0)
+                                .toDouble()
+        / 100.0;
+    FrmSUM w;
+    w.Form_Load();
+    w.resize(900, 600);
+    w.show();
+    wholeHistory(w);
+
+    // Memory: the first list of the window above its empty state.
+    w.GrdData->setRows(1);
+    QCoreApplication::processEvents();
+    malloc_trim(0);
+    const long emptyKiB = statusKiB("VmRSS");
+    const bool peakKnown = resetPeak();
+    listAndPaint(w);
+    const long peakKiB = statusKiB("VmHWM");
+    const long heldKiB = statusKiB("VmRSS");
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.GrdData->setRows(1);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        listAndPaint(w);
+    }
+
+    // Scrolling from the first record to the total row and painting there.
+    QElapsedTimer scroll;
+    scroll.start();
+    w.GrdData->scrollToBottom();
+    QCoreApplication::processEvents();
+    state.counters["scroll_to_end_ms"] = static_cast<double>(scroll.nsecsElapsed()) / 1e6;
+
+    const FlexGrid& g = *w.GrdData;
+    if (g.Rows() != Ledger::kBigAccountRecords + 2)
+        state.SkipWithError("the list does not hold the account's records and the total row");
+    const QString total = g.TextMatrix(g.Rows() - 1, FrmSUM::ColAmount);
+    if (total != ClsMainGrids::FormatAmount(expected))
+        state.SkipWithError("the total is not the sum of the account's records");
+    state.counters["rows"] = g.Rows() - 2;
+    state.counters["total"] = total.toDouble();
+    if (peakKnown && emptyKiB > 0) {
+        state.counters["peak_MiB_over_empty"] = static_cast<double>(peakKiB - emptyKiB) / 1024.0;
+        state.counters["held_MiB_over_empty"] = static_cast<double>(heldKiB - emptyKiB) / 1024.0;
+    }
+}
+BENCHMARK(BM_RecordListFill)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The expense totals of one year over every account of the user: one query
+// per expense item, the grid, the total row and the chart.
+void BM_RangeTotals(benchmark::State& state)
+{
+    bench::OnHundredThousandLedger on;
+    FrmEnOut w;
+    w.Form_Load();
+    {
+        const QSignalBlocker b1(w.ChkACT), b2(w.CboClass), b3(w.DTB), b4(w.DTE);
+        w.ChkACT->setChecked(false);
+        w.CboClass->setCurrentIndex(1);
+        w.LstClass->setCurrentRow(1);
+        w.DTB->setDate(QDate(2023, 1, 1));
+        w.DTE->setDate(QDate(2023, 12, 31));
+    }
+    for (auto _ : state)
+        w.CmdOk_Click();
+    const FlexGrid& g = *w.GrdData;
+    if (g.Rows() < 3 || g.TextMatrix(g.Rows() - 1, FrmEnOut::ColName) != QStringLiteral("合计"))
+        state.SkipWithError("no total row");
+    state.counters["items"] = g.Rows() - 2;
+    state.counters["total"] = g.TextMatrix(g.Rows() - 1, FrmEnOut::ColAmount).toDouble();
+}
+BENCHMARK(BM_RangeTotals)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+} // namespace

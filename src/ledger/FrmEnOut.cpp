@@ -1,0 +1,322 @@
+#include "ledger/FrmEnOut.h"
+
+#include "core/ClsMain.h"
+#include "core/Globals.h"
+#include "ledger/FrmSUM.h"
+#include "ledger/ItemTotals.h"
+#include "ledger/LedgerMenus.h"
+#include "ledger/RecordListStore.h"
+#include "platform/Application.h"
+#include "platform/FlexGrid.h"
+#include "platform/Twips.h"
+
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace pellory {
+
+namespace {
+
+// The size the window opens with, in twips.
+constexpr int kWidthTwips = 12300;
+constexpr int kHeightTwips = 7800;
+// The chart's size, in twips.
+constexpr int kChartWidthTwips = 5445;
+constexpr int kChartHeightTwips = 5895;
+
+constexpr const char* kDateTip = "选择需要查询的日期段";
+
+QLabel* labelFor(QWidget* parent, const char* text, QWidget* box, const char* name)
+{
+    auto* label = ledger::Named(new QLabel(QString::fromUtf8(text), parent), name);
+    label->setBuddy(box);
+    box->setAccessibleName(label->text());
+    return label;
+}
+
+QDateEdit* newDateBox(QWidget* parent, const char* name)
+{
+    auto* box = ledger::Named(new QDateEdit(parent), name, kDateTip);
+    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    box->setCalendarPopup(true);
+    // The totals follow a date when it is complete, not every typed digit.
+    box->setKeyboardTracking(false);
+    return box;
+}
+
+} // namespace
+
+FrmEnOut::FrmEnOut(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrmEnOut"));
+    setWindowTitle(QStringLiteral("账户收支信息"));
+
+    FraQuery = ledger::Named(new QGroupBox(QStringLiteral("查询条件"), this), "FraQuery");
+    ChkACT = ledger::Named(new QCheckBox(FraQuery), "ChkACT",
+                           "请选择您要查询的账户名称！把方框中的小勾去掉表示查询全部账户！");
+    ChkACT->setAccessibleName(QStringLiteral("只统计所选账户"));
+    ChkACT->setChecked(true);
+    CboActName = ledger::Named(new QComboBox(FraQuery), "CboActName",
+                               "请选择您要查询的账户名称！把方框中的小勾去掉表示查询全部账户！");
+    CboActName->setMinimumContentsLength(10);
+    LblAccount = labelFor(FraQuery, "账户名称", CboActName, "LblAccount");
+    LstActName = ledger::Named(new QListWidget(this), "LstActName");
+    LstActName->hide();
+    CboClass = ledger::Named(new QComboBox(FraQuery), "CboClass", "选择查询的收支项目");
+    LblClass = labelFor(FraQuery, "收支项目", CboClass, "LblClass");
+    LstClass = ledger::Named(new QListWidget(this), "LstClass");
+    LstClass->hide();
+    DTB = newDateBox(FraQuery, "DTB");
+    DTE = newDateBox(FraQuery, "DTE");
+    LblDate = labelFor(FraQuery, "日期段", DTB, "LblDate");
+    LblDateTo = labelFor(FraQuery, "至", DTE, "LblDateTo");
+    CmdOk = ledger::Named(new QPushButton(QStringLiteral("刷新(&R)"), this), "CmdOk");
+    CmdExit = ledger::Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
+    CmdOk->setAutoDefault(true);
+    CmdExit->setAutoDefault(true);
+
+    GrdData = ledger::Named(new FlexGrid(this), "GrdData",
+                            "列表显示符合收支条件的收支项目及收支金额，双击某一行可以显示具体的信息！");
+    GrdData->installEventFilter(this);
+    GrdData->setFixedWidth(twips::toPixels(500 + 3000 + 2000) + 2 * GrdData->frameWidth()
+                           + GrdData->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, GrdData) + 2);
+    GrdData->verticalHeader()->setDefaultSectionSize(GrdData->fontMetrics().height() + 8);
+    MSChart = ledger::Named(ItemTotals::NewChartView(QStringLiteral("资金收支分布图"), this), "MSChart",
+                            "图表显示符合收支条件的收支项目及收支金额的百分比情况！");
+    MSChart->setMinimumSize(twips::toPixels(kChartWidthTwips), twips::toPixels(kChartHeightTwips));
+    totals_ = new ItemTotals(GrdData, MSChart, this);
+
+    auto* query = new QGridLayout(FraQuery);
+    auto* account = new QHBoxLayout;
+    account->addWidget(ChkACT);
+    account->addWidget(LblAccount);
+    query->addLayout(account, 0, 0);
+    query->addWidget(CboActName, 0, 1);
+    query->addWidget(LblClass, 0, 2);
+    query->addWidget(CboClass, 0, 3);
+    query->addWidget(LblDate, 1, 0);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(DTB);
+    dates->addWidget(LblDateTo);
+    dates->addWidget(DTE);
+    dates->addStretch(1);
+    query->addLayout(dates, 1, 1, 1, 3);
+    query->setColumnStretch(1, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(CmdOk);
+    buttons->addWidget(CmdExit);
+    buttons->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(FraQuery, 1);
+    top->addLayout(buttons);
+    auto* body = new QHBoxLayout;
+    body->addWidget(GrdData);
+    body->addWidget(MSChart, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(body, 1);
+    setTabOrder(ChkACT, CboActName);
+    setTabOrder(CboActName, CboClass);
+    setTabOrder(CboClass, DTB);
+    setTabOrder(DTB, DTE);
+    setTabOrder(DTE, CmdOk);
+    setTabOrder(CmdOk, GrdData);
+    setTabOrder(GrdData, CmdExit);
+
+    const auto refresh = [this] { guarded([this] { CmdOk_Click(); }); };
+    connect(CboActName, &QComboBox::currentIndexChanged, this, [this, refresh](int index) {
+        LstActName->setCurrentRow(index);
+        refresh();
+    });
+    connect(CboClass, &QComboBox::currentIndexChanged, this, [this, refresh](int index) {
+        LstClass->setCurrentRow(index);
+        refresh();
+    });
+    connect(ChkACT, &QCheckBox::toggled, this, refresh);
+    connect(DTB, &QDateEdit::dateChanged, this, refresh);
+    connect(DTE, &QDateEdit::dateChanged, this, refresh);
+    connect(CmdOk, &QPushButton::clicked, this, refresh);
+    connect(CmdExit, &QPushButton::clicked, this, &FrmEnOut::CmdExit_Click);
+    connect(GrdData, &FlexGrid::DblClick, this, [this](int) { guarded([this] { GrdData_DblClick(); }); });
+    connect(totals_, &ItemTotals::SliceChosen, this,
+            [this](int series) { guarded([this, series] { MSChart_SeriesSelected(series); }); });
+}
+
+QPieSeries* FrmEnOut::ChartSeries() const
+{
+    return totals_->Series();
+}
+
+void FrmEnOut::Form_Load()
+{
+    {
+        // Everything is set up first and worked out once at the end, not
+        // once per control that changes on the way.
+        const QSignalBlocker b1(DTB), b2(DTE), b3(CboActName), b4(CboClass);
+        const QDate today = QDate::currentDate();
+        DTB->setDate(ClsMainBase::MonFirstDay(today));
+        DTE->setDate(today);
+        ledger::PlaceWindow(this, kWidthTwips, kHeightTwips);
+        ledger::FillKeyedLists(*CboActName, *LstActName, recordlist::AccountsSql(MainCls().PubLoginID()));
+        CboClass->clear();
+        LstClass->clear();
+        CboClass->addItems({QStringLiteral("收入"), QStringLiteral("支出")});
+        LstClass->addItems({QStringLiteral("80"), QStringLiteral("90")});
+        CboClass->setCurrentIndex(0);
+        LstClass->setCurrentRow(0);
+        GrdData->setRows(1);
+        setHeads();
+    }
+    CmdOk_Click();
+}
+
+void FrmEnOut::setHeads()
+{
+    MainCls().SetGridHead(*GrdData, {QString(), QStringLiteral("收支项目"), QStringLiteral("收支金额")});
+    MainCls().SetGridColWidth(*GrdData, {0, 3000, 2000});
+    GrdData->setColAlignment(ColAmount, flex::AlignRightCenter);
+}
+
+void FrmEnOut::CmdOk_Click()
+{
+    // Working the totals out lets window messages run; a change made
+    // meanwhile works them out again afterwards, never inside.
+    if (refreshing_) {
+        again_ = true;
+        return;
+    }
+    refreshing_ = true;
+    struct Done {
+        FrmEnOut* w;
+        ~Done()
+        {
+            w->GrdData->setRedraw(true);
+            w->refreshing_ = false;
+        }
+    } done{this};
+    do {
+        again_ = false;
+        refreshOnce();
+    } while (again_);
+}
+
+void FrmEnOut::refreshOnce()
+{
+    GrdData->setRows(1);
+    if (CboActName->count() == 0) {
+        MSChart->hide();
+        return;
+    }
+    MSChart->show();
+    // A range that ends before it begins holds nothing; the chart keeps
+    // its last picture.
+    if (DTB->date() > DTE->date())
+        return;
+    GrdData->setRedraw(false);
+    const int kind = CboClass->currentIndex();
+    const bool income = kind >= 0 && kind < LstClass->count() && LstClass->item(kind)->text() == u"80";
+    FillItemTotals(ledger::SelectedKey(*CboActName, *LstActName), income, DTB->date(), DTE->date(),
+                   ChkACT->isChecked());
+}
+
+void FrmEnOut::FillItemTotals(const QString& accountId, bool income, const QDate& begin, const QDate& end,
+                              bool byAccount)
+{
+    if (!begin.isValid() || !end.isValid() || begin > end)
+        return;
+    bool ok = false;
+    const qint64 account = Trim(accountId).toLongLong(&ok);
+    // No account chosen: nothing is worked out, in either mode.
+    if (!ok)
+        return;
+    const QString group = income ? QStringLiteral("80") : QStringLiteral("90");
+    Recordset items = DbConnection.Execute(recordlist::ItemsSql(group));
+    if (items.RecordCount() == 0)
+        return;
+    MainCls().SetFillGridRec(*GrdData, items);
+    setHeads();
+
+    const std::optional<qint64> only = byAccount ? std::optional<qint64>(account) : std::nullopt;
+    const Recordset rs =
+        DbConnection.Execute(recordlist::RangeAmountsSql(MainCls().PubLoginID(), group, begin, end, only));
+    QHash<QString, AmountSum> sums;
+    MessagePump pump;
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+        pump.run();
+        sums[MainCls().NulltoStr(rs.at(r, 0)).toUpper()].add(MainCls().NulltoInt(rs.at(r, 1)));
+    }
+    // An item without records in the range shows 0.
+    totals_->Fill(
+        [&](const QString& code) -> std::optional<double> {
+            const auto it = sums.constFind(code.toUpper());
+            if (it == sums.cend())
+                return std::nullopt;
+            return it->value();
+        },
+        false);
+    totals_->Draw();
+}
+
+void FrmEnOut::MSChart_SeriesSelected(int series)
+{
+    totals_->SelectItem(series);
+}
+
+FrmSUM* FrmEnOut::GrdData_DblClick()
+{
+    const int row = GrdData->Row();
+    if (GrdData->Rows() <= 1 || row < 1 || row >= GrdData->Rows())
+        return nullptr;
+    const QString code = GrdData->TextMatrix(row, ColCode);
+    // The total row has no code.
+    if (Trim(code).isEmpty())
+        return nullptr;
+    auto* list = new FrmSUM;
+    list->SumPreset = true;
+    list->SumByAct = ChkACT->isChecked();
+    list->SumActID = ledger::SelectedKey(*CboActName, *LstActName);
+    list->SumClass = code;
+    list->SumDateB = DTB->date().toString(QStringLiteral("yyyy-MM-dd"));
+    list->SumDateE = DTE->date().toString(QStringLiteral("yyyy-MM-dd"));
+    // The list opens beside this window and lives on its own.
+    auto* sub = qobject_cast<QMdiSubWindow*>(placedWidget(this));
+    ledger::ShowLoaded(list, sub ? sub->mdiArea() : nullptr);
+    list->CmdOk_Click();
+    return list;
+}
+
+bool FrmEnOut::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter on an item row is the keyboard's double-click.
+    if (watched == GrdData && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            guarded([this] { GrdData_DblClick(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrmEnOut::CmdExit_Click()
+{
+    placedWidget(this)->close();
+}
+
+} // namespace pellory

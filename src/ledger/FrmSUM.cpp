@@ -1,0 +1,341 @@
+#include "ledger/FrmSUM.h"
+
+#include "core/ClsMain.h"
+#include "core/Globals.h"
+#include "ledger/LedgerMenus.h"
+#include "ledger/RecordListStore.h"
+#include "platform/Application.h"
+#include "platform/FlexGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pellory {
+
+namespace {
+
+// The size the window opens with, in twips.
+constexpr int kWidthTwips = 10500;
+constexpr int kHeightTwips = 7200;
+
+// Typing in the remark box lists once the keys pause this long, so a fast
+// typist does not wait for a list per key; the list is always the one of the
+// final text.
+constexpr int kRemarkPauseMs = 200;
+
+const QStringList& kindTexts()
+{
+    static const QStringList texts{QStringLiteral("收入"), QStringLiteral("支出")};
+    return texts;
+}
+
+// A label for box, its buddy, whose text is the box's accessible name.
+QLabel* labelFor(QWidget* parent, const char* text, QWidget* box, const char* name)
+{
+    auto* label = ledger::Named(new QLabel(QString::fromUtf8(text), parent), name);
+    label->setBuddy(box);
+    box->setAccessibleName(label->text());
+    return label;
+}
+
+QDateEdit* newDateBox(QWidget* parent, const char* name)
+{
+    auto* box = ledger::Named(new QDateEdit(parent), name, "选择需要查看的日期段！");
+    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    box->setCalendarPopup(true);
+    // A date being typed is not a date yet: the list follows when it is
+    // complete (Enter, leaving the box, the arrows or the calendar).
+    box->setKeyboardTracking(false);
+    return box;
+}
+
+// The index of the first entry of keys whose text is key; -1 when none is.
+int indexOfKey(const QListWidget& keys, const QString& key)
+{
+    const QString wanted = Trim(key);
+    if (wanted.isEmpty())
+        return -1;
+    for (int i = 0; i < keys.count(); ++i)
+        if (Trim(keys.item(i)->text()) == wanted)
+            return i;
+    return -1;
+}
+
+// Selects entry index (or nothing, for -1) in a list of names and its keys.
+void selectKeyed(QComboBox& names, QListWidget& keys, int index)
+{
+    names.setCurrentIndex(index);
+    if (index >= 0)
+        keys.setCurrentRow(index);
+    else
+        keys.setCurrentRow(-1);
+}
+
+} // namespace
+
+FrmSUM::FrmSUM(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrmSUM"));
+    setWindowTitle(QStringLiteral("账户收支明细"));
+
+    DTB = newDateBox(this, "DTB");
+    DTE = newDateBox(this, "DTE");
+    LblDate = labelFor(this, "日期段", DTB, "LblDate");
+    LblDateTo = labelFor(this, "至", DTE, "LblDateTo");
+    CboClass = ledger::Named(new QComboBox(this), "CboClass", "选择需要查看的收支项目！");
+    CboClass->setMinimumContentsLength(12);
+    LblClass = labelFor(this, "收支项目", CboClass, "LblClass");
+    LstClass = ledger::Named(new QListWidget(this), "LstClass");
+    LstClass->hide();
+    ChkACT = ledger::Named(new QCheckBox(this), "ChkACT", "去掉方框中的小勾表示选择全部账户！");
+    ChkACT->setAccessibleName(QStringLiteral("只看所选账户"));
+    ChkACT->setChecked(true);
+    CboActName = ledger::Named(new QComboBox(this), "CboActName",
+                               "选择需要查看收支明细的账户名称，去掉左边方框中的小勾表示选择全部账户！");
+    CboActName->setMinimumContentsLength(10);
+    LblAccount = labelFor(this, "账户", CboActName, "LblAccount");
+    LstActName = ledger::Named(new QListWidget(this), "LstActName");
+    LstActName->hide();
+    CboEnOut = ledger::Named(new QComboBox(this), "CboEnOut", "选择需要查看的收支类别！");
+    LblEnOut = labelFor(this, "收支", CboEnOut, "LblEnOut");
+    LstEnOut = ledger::Named(new QListWidget(this), "LstEnOut");
+    LstEnOut->hide();
+    TxtRemark = ledger::Named(new QLineEdit(this), "TxtRemark", "您可以填上用来查找匹配的收支明细记录！");
+    LblRemark = labelFor(this, "收支说明", TxtRemark, "LblRemark");
+    CmdOk = ledger::Named(new QPushButton(QStringLiteral("查询(&Q)"), this), "CmdOk");
+    CmdExit = ledger::Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
+    CmdOk->setAutoDefault(true);
+    CmdExit->setAutoDefault(true);
+    GrdData = ledger::Named(new FlexGrid(this), "GrdData", "列表显示符合查询条件的收支明细记录！");
+    GrdData->verticalHeader()->setDefaultSectionSize(GrdData->fontMetrics().height() + 8);
+
+    auto* filters = new QGridLayout;
+    filters->addWidget(LblDate, 0, 0);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(DTB);
+    dates->addWidget(LblDateTo);
+    dates->addWidget(DTE);
+    dates->addStretch(1);
+    filters->addLayout(dates, 0, 1);
+    filters->addWidget(LblEnOut, 0, 2);
+    filters->addWidget(CboEnOut, 0, 3);
+    auto* account = new QHBoxLayout;
+    account->addWidget(ChkACT);
+    account->addWidget(LblAccount);
+    filters->addLayout(account, 1, 0);
+    filters->addWidget(CboActName, 1, 1);
+    filters->addWidget(LblClass, 1, 2);
+    filters->addWidget(CboClass, 1, 3);
+    filters->addWidget(LblRemark, 2, 0);
+    filters->addWidget(TxtRemark, 2, 1, 1, 3);
+    filters->setColumnStretch(1, 1);
+    filters->setColumnStretch(3, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(CmdOk);
+    buttons->addWidget(CmdExit);
+    buttons->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(filters, 1);
+    top->addSpacing(12);
+    top->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(GrdData, 1);
+    setTabOrder(DTB, DTE);
+    setTabOrder(DTE, CboEnOut);
+    setTabOrder(CboEnOut, ChkACT);
+    setTabOrder(ChkACT, CboActName);
+    setTabOrder(CboActName, CboClass);
+    setTabOrder(CboClass, TxtRemark);
+    setTabOrder(TxtRemark, CmdOk);
+    setTabOrder(CmdOk, GrdData);
+    setTabOrder(GrdData, CmdExit);
+
+    remarkTimer_ = new QTimer(this);
+    remarkTimer_->setSingleShot(true);
+    remarkTimer_->setInterval(kRemarkPauseMs);
+
+    const auto list = [this] { guarded([this] { CmdOk_Click(); }); };
+    connect(CboActName, &QComboBox::currentIndexChanged, this, [this, list](int index) {
+        LstActName->setCurrentRow(index);
+        list();
+    });
+    connect(CboClass, &QComboBox::currentIndexChanged, this, [this, list](int index) {
+        LstClass->setCurrentRow(index);
+        list();
+    });
+    connect(CboEnOut, &QComboBox::currentIndexChanged, this, [this, list](int index) {
+        LstEnOut->setCurrentRow(index);
+        list();
+    });
+    connect(ChkACT, &QCheckBox::toggled, this, list);
+    connect(DTB, &QDateEdit::dateChanged, this, list);
+    connect(DTE, &QDateEdit::dateChanged, this, list);
+    connect(TxtRemark, &QLineEdit::textChanged, remarkTimer_, qOverload<>(&QTimer::start));
+    connect(TxtRemark, &QLineEdit::returnPressed, this, list);
+    connect(remarkTimer_, &QTimer::timeout, this, list);
+    connect(CmdOk, &QPushButton::clicked, this, list);
+    connect(CmdExit, &QPushButton::clicked, this, &FrmSUM::CmdExit_Click);
+}
+
+void FrmSUM::Form_Load()
+{
+    ledger::PlaceWindow(this, kWidthTwips, kHeightTwips);
+    const QString login = MainCls().PubLoginID();
+    {
+        // The lists fill and the preset applies as a whole: one list at the
+        // end, not one per control that changes on the way.
+        const QSignalBlocker b1(DTB), b2(DTE), b3(CboClass), b4(CboEnOut), b5(ChkACT), b6(CboActName);
+        const QDate today = QDate::currentDate();
+        DTB->setDate(ClsMainBase::MonFirstDay(today));
+        DTE->setDate(today);
+
+        ledger::FillKeyedLists(*CboActName, *LstActName, recordlist::AccountsSql(login));
+
+        CboEnOut->clear();
+        LstEnOut->clear();
+        CboEnOut->addItems(kindTexts());
+        LstEnOut->addItems({QStringLiteral("80"), QStringLiteral("90")});
+        CboEnOut->setCurrentIndex(-1);
+
+        CboClass->clear();
+        LstClass->clear();
+        const Recordset items = DbConnection.Execute(recordlist::ItemsSql(QString()));
+        MessagePump pump;
+        for (int r = 0; r < items.RecordCount(); ++r) {
+            pump.run();
+            const QString code = MainCls().NulltoStr(items.at(r, 0));
+            CboClass->addItem(kindTexts().at(code.startsWith(QStringLiteral("80")) ? 0 : 1) + u'\t'
+                              + MainCls().NulltoStr(items.at(r, 1)));
+            LstClass->addItem(code);
+        }
+        CboClass->setCurrentIndex(-1);
+
+        MainCls().SetCboHeight(*CboClass, 270);
+        MainCls().SetComboWidth(*CboClass, 200);
+        MainCls().SetCboHeight(*CboActName, 150);
+
+        GrdData->setRows(1);
+        MainCls().SetGridHead(*GrdData, {QString(), QStringLiteral("收支项目"), QStringLiteral("发生额"),
+                                         QStringLiteral("对应账户"), QStringLiteral("发生日期"), QStringLiteral("说明")});
+        MainCls().SetGridColWidth(*GrdData, {0, 1400, 1200, 1500, 1500, 3200});
+
+        if (SumPreset)
+            applyPreset();
+    }
+    if (!SumPreset)
+        CmdOk_Click();
+}
+
+void FrmSUM::applyPreset()
+{
+    ChkACT->setChecked(SumByAct);
+    selectKeyed(*CboClass, *LstClass, indexOfKey(*LstClass, SumClass));
+    // An account the preset names that is gone selects nothing, so that
+    // no other account's records are listed in its place.
+    if (SumByAct)
+        selectKeyed(*CboActName, *LstActName, indexOfKey(*LstActName, SumActID));
+    const QDate begin = QDate::fromString(Trim(SumDateB), QStringLiteral("yyyy-MM-dd"));
+    const QDate end = QDate::fromString(Trim(SumDateE), QStringLiteral("yyyy-MM-dd"));
+    if (begin.isValid())
+        DTB->setDate(begin);
+    if (end.isValid())
+        DTE->setDate(end);
+}
+
+bool FrmSUM::gatherFilter(RecordFilter& f) const
+{
+    if (CboActName->count() == 0 || CboClass->count() == 0)
+        return false;
+    f.login = MainCls().PubLoginID();
+    if (ChkACT->isChecked()) {
+        bool ok = false;
+        const qint64 id = Trim(ledger::SelectedKey(*CboActName, *LstActName)).toLongLong(&ok);
+        // Only the chosen account, and none is chosen: nothing to list.
+        if (!ok)
+            return false;
+        f.account = id;
+    }
+    const int item = CboClass->currentIndex();
+    if (item >= 0 && item < LstClass->count())
+        f.itemCode = Trim(LstClass->item(item)->text());
+    const int kind = CboEnOut->currentIndex();
+    if (kind >= 0 && kind < LstEnOut->count())
+        f.kindGroup = LstEnOut->item(kind)->text();
+    f.begin = DTB->date();
+    f.end = DTE->date();
+    f.remark = TxtRemark->text();
+    return true;
+}
+
+void FrmSUM::CmdOk_Click()
+{
+    remarkTimer_->stop();
+    // Filling a long list lets window messages run; a change made meanwhile
+    // lists again once this list is done, never inside it.
+    if (listing_) {
+        again_ = true;
+        return;
+    }
+    listing_ = true;
+    struct Done {
+        FrmSUM* w;
+        ~Done()
+        {
+            w->GrdData->setRedraw(true);
+            w->listing_ = false;
+        }
+    } done{this};
+    do {
+        again_ = false;
+        listOnce();
+    } while (again_);
+}
+
+void FrmSUM::listOnce()
+{
+    if (DTE->date() < DTB->date()) {
+        const QSignalBlocker b1(DTB), b2(DTE);
+        const QDate today = QDate::currentDate();
+        DTB->setDate(today);
+        DTE->setDate(today);
+    }
+    GrdData->setRows(1);
+    RecordFilter filter;
+    if (!gatherFilter(filter))
+        return;
+    GrdData->setRedraw(false);
+    ++queries_;
+    Recordset rs = DbConnection.Execute(recordlist::Sql(filter));
+    MainCls().SetFillGridRec(*GrdData, rs);
+    rs = Recordset();
+    const int records = GrdData->Rows() - 1;
+    if (records == 0)
+        return;
+    // The total is that of the amounts as listed, added in whole cents.
+    qint64 cents = 0;
+    for (int r = 1; r <= records; ++r)
+        cents += std::llround(Value::leadingNumber(GrdData->TextMatrix(r, ColAmount)) * 100.0);
+    GrdData->AddItem(QStringLiteral("\t\t合计\t") + ClsMainGrids::FormatAmount(static_cast<double>(cents) / 100.0));
+    GrdData->gridModel()->setCellAlignment(GrdData->Rows() - 1, ColItem, flex::AlignCenterCenter);
+}
+
+void FrmSUM::CmdExit_Click()
+{
+    placedWidget(this)->close();
+}
+
+} // namespace pellory

@@ -1,0 +1,57 @@
+#pragma once
+// The statements behind the filtered record list (账户收支明细) and the
+// totals per item over a date range (账户收支信息): which records of the
+// signed-in user a set of filters lets through, and what one item adds up to
+// over a range. Both read the same records: live ones (neither deleted nor
+// hidden with their account) of live accounts and live items.
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+namespace pellory {
+
+// The filters of the record list.
+struct RecordFilter {
+    QString login;                   // owner (as signed in, unescaped)
+    std::optional<qint64> account;   // only this account's records
+    QString itemCode;                // only this item ("" for every item)
+    QString kindGroup;               // "80" incomes, "90" expenses, "" both
+    QDate begin;                     // first and last day, both inclusive
+    QDate end;
+    QString remark;                  // text the remark must contain, taken literally
+};
+
+namespace recordlist {
+
+// Columns of the record list's statement, in the grid's order after the row
+// numbers: record id, item name, amount, account name, date, remark.
+inline constexpr int kFieldCount = 6;
+
+// The records the filters let through, ordered by item name, account name,
+// date and record id. A record with no remark never matches, as a remark
+// that must contain even nothing needs a remark to contain it.
+QString Sql(const RecordFilter& filter);
+
+// The body of a LIKE pattern (to go between two "%") that matches the text
+// literally under "escape '\'": "%", "_" and "\" lose their wildcard
+// meaning, single quotes are doubled, and the text is trimmed first.
+QString LikeLiteral(const QString& text);
+
+// The user's live accounts (id, name) in id order.
+QString AccountsSql(const QString& login);
+// The live items of group "80" or "90" (code, name), or of both when group is
+// "", in code order.
+QString ItemsSql(const QString& group);
+
+// The item code and amount of each live record of a group ("80" or "90")
+// over a date range, either on one account (transfer halves count) or,
+// without an account, over all the user's accounts (transfer halves left
+// out: money moved between one's own accounts is neither earned nor spent).
+// One statement for every item: the records of the range are read once, in
+// the order they were entered, instead of once per item.
+QString RangeAmountsSql(const QString& login, const QString& group, const QDate& begin, const QDate& end,
+                        std::optional<qint64> account);
+
+} // namespace recordlist
+} // namespace pellory
