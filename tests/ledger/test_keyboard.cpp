@@ -4,8 +4,12 @@
 // text of the label beside it as its name.
 #include "ledger/FrmAccount.h"
 #include "ledger/FrmAccountInfo.h"
+#include "ledger/FrmAnalysis.h"
+#include "ledger/FrmEnOut.h"
 #include "ledger/FrmInOutTotals.h"
 #include "ledger/FrmInfo.h"
+#include "ledger/FrmRestore.h"
+#include "ledger/FrmSUM.h"
 #include "ledger/FrmWizardInOut.h"
 #include "ledger/ModFunction.h"
 #include "platform/Accessible.h"
@@ -124,6 +128,10 @@ TEST_F(KeyboardTest, EveryBoxIsNamedByItsLabel)
         {"code window", [] { return ModFunction::NewInfoWindow(QStringLiteral("20")); }},
         {"income wizard", [] { return std::make_unique<FrmWizardInOut>(RecordKind::Entry); }},
         {"expense totals", [] { return std::make_unique<FrmInOutTotals>(RecordKind::Out); }},
+        {"record list over a range", [] { return std::make_unique<FrmSUM>(); }},
+        {"totals over a range", [] { return std::make_unique<FrmEnOut>(); }},
+        {"analysis chart", [] { return std::make_unique<FrmAnalysis>(); }},
+        {"account restore", [] { return std::make_unique<FrmRestore>(); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);
