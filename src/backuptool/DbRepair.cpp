@@ -194,15 +194,18 @@ private:
         for (;;) {
             if (lo == kMaxRowid)
                 return std::nullopt;
-            hi = kMaxRowid - lo < step ? kMaxRowid : lo + step;
+            // lo may be far below zero: compare without forming kMaxRowid - lo.
+            hi = lo > kMaxRowid - step ? kMaxRowid : lo + step;
             if (readable(probe, hi))
                 break;
             lo = hi;
             if (step < (kMaxRowid >> 1))
                 step *= 2;
         }
-        while (hi - lo > 1) {
-            const qint64 mid = lo + (hi - lo) / 2;
+        // The distance between two rowids can exceed qint64: take it unsigned.
+        const auto distance = [](qint64 a, qint64 b) { return static_cast<quint64>(b) - static_cast<quint64>(a); };
+        while (distance(lo, hi) > 1) {
+            const qint64 mid = lo + static_cast<qint64>(distance(lo, hi) / 2);
             if (readable(probe, mid))
                 hi = mid;
             else
