@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/ModMain.h"
 #include "ledger/CodeStore.h"
+#include "platform/Amount.h"
 
 namespace pellory {
 
@@ -51,9 +52,9 @@ QString AccountStore::CodeName(const QString& code)
     return MainCls().GetFieldValue(QStringLiteral("select aname from act where acode=") + quoted(code)).toString();
 }
 
-double AccountStore::ParseBalance(const QString& typed)
+std::optional<double> AccountStore::ParseBalance(const QString& typed)
 {
-    return MainCls().NulltoInt(Value(typed.trimmed()));
+    return ParseAmount(typed);
 }
 
 bool AccountStore::NameTaken(const QString& typedName, const QString& loginId)

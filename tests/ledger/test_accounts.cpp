@@ -218,7 +218,7 @@ TEST_F(AccountsTest, NewAccountStoresWhatTheDialogShows)
     const struct {
         const char* typed;
         double stored;
-    } balances[] = {{"", 0}, {"12.5", 12.5}, {"  3 ", 3}, {"1.2.3", 1.2}};
+    } balances[] = {{"", 0}, {"12.5", 12.5}, {"  3 ", 3}};
     for (const auto& b : balances) {
         SCOPED_TRACE(b.typed);
         ScriptedMessages boxes;
@@ -246,12 +246,13 @@ TEST_F(AccountsTest, NewAccountStoresWhatTheDialogShows)
         EXPECT_EQ(field(id.toLongLong(), "RecStatus"), "<null>");
         EXPECT_TRUE(d->AccountID.isEmpty());
     }
-    // The balance box takes numbers only.
+    // The balance box takes numbers only; the full-width stop is the point,
+    // the full-width comma is refused like any other character.
     auto d = openDialog("AddNew");
     ScriptedMessages boxes;
     typeText(d->TxtMsum, QStringLiteral("5a"));
-    commitText(d->TxtMsum, QStringLiteral("，25"));
-    EXPECT_EQ(d->TxtMsum->text(), QStringLiteral("5.25"));
+    commitText(d->TxtMsum, QStringLiteral("，25。5"));
+    EXPECT_EQ(d->TxtMsum->text(), QStringLiteral("525.5"));
     EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入数字"));
 }
 

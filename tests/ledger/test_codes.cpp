@@ -238,12 +238,16 @@ TEST_F(CodesTest, EditingACurrencyWithoutPriceRowAddsTheRow)
 
 TEST_F(CodesTest, RateCheckRefusesNoPositivePrice)
 {
+    const QString zero = QStringLiteral("汇率不能为空或为零!");
+    const QString unreadable = QStringLiteral("请输入正确的汇率!");
     const struct {
         const char* typed;
         const char* stored;   // nullptr: refused
+        const QString* box = nullptr;
     } cases[] = {
-        {"", nullptr}, {"0", nullptr}, {"0.0000", nullptr}, {".", nullptr}, {"abc", nullptr}, {"-2", nullptr},
-        {".5", "0.5"}, {"2.5", "2.5"}, {"7.1.2", "7.1"}, {" 8 ", "8"},
+        {"", nullptr, &zero}, {"0", nullptr, &zero}, {"0.0000", nullptr, &zero}, {".", nullptr, &unreadable},
+        {"abc", nullptr, &unreadable}, {"-2", nullptr, &unreadable}, {"7.1.2", nullptr, &unreadable},
+        {".5", "0.5"}, {"2.5", "2.5"}, {" 8 ", "8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -258,7 +262,7 @@ TEST_F(CodesTest, RateCheckRefusesNoPositivePrice)
             EXPECT_EQ(boxes.lastText(), kSaved);
             EXPECT_EQ(fresh.scalar("select PPrice from BillRate where Acode='2007'"), QString::fromLatin1(c.stored));
         } else {
-            EXPECT_EQ(boxes.lastText(), QStringLiteral("汇率不能为空或为零!"));
+            EXPECT_EQ(boxes.lastText(), *c.box);
             EXPECT_EQ(ModFunction::BoxColour(w->TxtBillRate), ModFunction::kRefusedColour);
             EXPECT_EQ(fresh.scalar("select count(*) from act where acode='2007'"), "0");
             // The refused colour goes with the next change.
