@@ -91,6 +91,7 @@ FrmLoginFrame::FrmLoginFrame(MDIMain& main) : QDialog(&main), main_(main)
     CboUserID->setObjectName(QStringLiteral("CboUserID"));
     CboUserID->setToolTip(QStringLiteral("请选择您的登录系统的用户账号，首次登录请用ADMIN，密码为586！"));
     CboUserID->setMinimumContentsLength(8);
+    SwallowTypedKeys(CboUserID);
     Label3 = NewLabel(this, "Label3", QStringLiteral("密码"));
     txtLoginPwd = new QLineEdit(this);
     txtLoginPwd->setObjectName(QStringLiteral("txtLoginPwd"));

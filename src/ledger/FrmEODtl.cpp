@@ -7,6 +7,7 @@
 #include "ledger/ModFunction.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
+#include "platform/KeyFilter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,6 +78,8 @@ FrmEODtl::FrmEODtl(QWidget* parent) : QDialog(parent)
         b->setDefault(false);
     }
     MainCls().InstallAmountFilter(TxtMsum);
+    for (QComboBox* list : {CboType, CboActName, CboActNm})
+        SwallowTypedKeys(list);
     TxtMsum->installEventFilter(this);
     ModFunction::ResetRefusedColourOnChange(TxtMsum);
 

@@ -8,6 +8,7 @@
 #include "platform/Application.h"
 #include "platform/FlexGrid.h"
 #include "platform/Twips.h"
+#include "platform/KeyFilter.h"
 
 #include <QChart>
 #include <QChartView>
@@ -114,6 +115,7 @@ FrmInOutTotals::FrmInOutTotals(RecordKind kind, QWidget* parent) : QWidget(paren
     LblAccount = ledger::Named(new QLabel(QStringLiteral("账户名称"), this), "LblAccount");
     CboActName = ledger::Named(new QComboBox(this), "CboActName", t.accountTip);
     CboActName->setMinimumContentsLength(10);
+    SwallowTypedKeys(CboActName);
     LblAccount->setBuddy(CboActName);
     LstActName = ledger::Named(new QListWidget(this), "LstActName");
     LstActName->hide();

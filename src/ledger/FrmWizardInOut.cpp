@@ -6,6 +6,7 @@
 #include "ledger/LedgerMenus.h"
 #include "ledger/ModFunction.h"
 #include "platform/Application.h"
+#include "platform/KeyFilter.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -100,6 +101,8 @@ FrmWizardInOut::FrmWizardInOut(RecordKind kind, QWidget* parent) : QWidget(paren
     for (QWidget* box : {static_cast<QWidget*>(CboActName), static_cast<QWidget*>(DTPicker),
                          static_cast<QWidget*>(CboItem)})
         ModFunction::InstallEnterMovesOn(box);
+    SwallowTypedKeys(CboActName);
+    SwallowTypedKeys(CboItem);
 
     auto* steps = new QVBoxLayout(FraA);
     steps->addWidget(LblA);
