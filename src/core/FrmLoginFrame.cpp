@@ -46,7 +46,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 // Letters typed into the id and password boxes appear in upper case.
 void typeUpperCase(QLineEdit* box)
 {
-    new TypedCharFilter(box, {.map = [](int code) { return static_cast<int>(QChar::toUpper(static_cast<char32_t>(code))); },
+    new TypedCharFilter(box, {.map = [](int code) { return static_cast<int>(ModMain::PasswordCase(static_cast<char32_t>(code))); },
                               .accept = {},
                               .refused = {}});
 }

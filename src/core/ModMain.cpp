@@ -48,6 +48,16 @@ QString upperAscii(QString s)
     return s;
 }
 
+QString passwordCase(const QString& s)
+{
+    QString out;
+    for (const char32_t c : s.toUcs4()) {
+        const char32_t upper = PasswordCase(c);
+        out += QString::fromUcs4(&upper, 1);
+    }
+    return out;
+}
+
 QString shiftEach(const QString& text, int direction)
 {
     QString out;
@@ -167,13 +177,19 @@ StartResult Main(const StartOptions& options)
     return StartResult::StartError;
 }
 
+char32_t PasswordCase(char32_t c)
+{
+    return QChar::toUpper(c);
+}
+
 QString EncodePassword(const QString& password)
 {
-    // Letters are upper-cased before the shift as well as after it: a
-    // lower-case letter shifted past "z" would otherwise stay apart from its
-    // upper-case twin, and the sign-in box, which types upper case, could
-    // never match it.
-    return upperAscii(Trim(shiftEach(upperAscii(Trim(password)), +1)));
+    // Letters of every script take their upper case before the shift, as the
+    // sign-in box types them: a password stored with "é" or "п" could
+    // otherwise never be matched. After the shift only a to z are
+    // upper-cased, as they always were, so every stored password that signs
+    // in keeps its stored form.
+    return upperAscii(Trim(shiftEach(passwordCase(Trim(password)), +1)));
 }
 
 QString DecodePassword(const QString& encoded)

@@ -53,8 +53,13 @@ void CountStart();
 // "major.minor.revision" of the running program.
 QString VersionText();
 
+// The one case rule of passwords, for storing and for comparing: every letter
+// of every script in its upper case ("café" -> "CAFÉ", "ａｂｃ" -> "ＡＢＣ").
+// The sign-in box shows typed letters this way, and EncodePassword applies it
+// to whatever it is given, so no window needs a rule of its own.
+char32_t PasswordCase(char32_t c);
 // Each character's code plus its position (from 1) over the trimmed password;
-// letters count without case. Characters are Unicode scalar values: codes
+// letters count without case (PasswordCase). Characters are Unicode scalar values: codes
 // past 255 are kept as they are, and a shift never yields a surrogate.
 QString EncodePassword(const QString& password);
 // The inverse of EncodePassword, in upper case.

@@ -98,8 +98,8 @@ TEST(PasswordEncoding, DecodingGivesThePasswordWithUpperCaseLetters)
         {QStringLiteral("secret9"), QStringLiteral("SECRET9")},
         {QStringLiteral("A1B2C3"), QStringLiteral("A1B2C3")},
         {QStringLiteral("密码abc"), QStringLiteral("密码ABC")},
-        // Only a to z have a case here: other letters come back as typed.
-        {fromCodes({0xFA, 0xFB, 0xFC}), fromCodes({0xFA, 0xFB, 0xFC})},
+        // Letters of every script come back in upper case.
+        {fromCodes({0xFA, 0xFB, 0xFC}), fromCodes({0xDA, 0xDB, 0xDC})},
         {fromCodes({0xD7FE, 0xD7FF, 0xE000}), fromCodes({0xD7FE, 0xD7FF, 0xE000})},
         {fromCodes({0x1F600, 'q'}), fromCodes({0x1F600, 'Q'})},
     };
