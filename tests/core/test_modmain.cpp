@@ -47,7 +47,9 @@ TEST(PasswordEncoding, KnownForms)
         {QStringLiteral("zzzz"), QStringLiteral("[\\]^")},
         // Past 255 the shift goes on over Unicode; a shift never lands in the
         // surrogate block, which no text may hold.
-        {fromCodes({0xFF}), fromCodes({0x100})},
+        {fromCodes({0x2FF}), fromCodes({0x300})},
+        // Letters of every script count in their upper case: "ÿ" as "Ÿ" (U+0178).
+        {fromCodes({0xFF}), fromCodes({0x179})},
         {QStringLiteral("密码"), fromCodes({0x5BC6 + 1, 0x7801 + 2})},
         {fromCodes({0xD7FF}), fromCodes({0xE000})},
         {fromCodes({0x1F600}), fromCodes({0x1F601})},
