@@ -105,7 +105,9 @@ QString Trim(const QString& s)
 
 QString ClsMainBase::GetSystemPath() const
 {
-    return paths::systemDir();
+    // Start-up only looks for the database here; with none, nothing may be
+    // left behind. A folder that holds a database exists already.
+    return paths::systemDirPath();
 }
 
 QString ClsMainBase::GetWinPath() const

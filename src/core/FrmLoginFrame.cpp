@@ -245,8 +245,14 @@ void FrmLoginFrame::CmdOk_Click()
     // for someone else.
     const QString loginId = Trim(id);
     const QString previous = MainCls().PubLoginID();
-    if (!previous.isEmpty() && previous.compare(loginId, Qt::CaseInsensitive) != 0 && !main_.CloseDataWindows())
+    QString stillOpen;
+    if (!previous.isEmpty() && previous.compare(loginId, Qt::CaseInsensitive) != 0
+        && !main_.CloseDataWindows(&stillOpen)) {
+        MsgBox(QStringLiteral("窗口“") + stillOpen + QStringLiteral("”没有关闭，不能换成另一个用户登录。\n")
+                   + QStringLiteral("请先完成或关闭这个窗口，再重新登录。"),
+               mb::Exclamation);
         return;
+    }
 
     MainCls().PubLoginID(loginId);
     // A user without a group is an ordinary user.

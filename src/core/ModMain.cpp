@@ -105,6 +105,11 @@ QString DbFilePathFor(const QString& systemPath)
     return FileIn(systemPath, QLatin1String(schema::kDbFileName));
 }
 
+QString LockFailureText(const QString& lockFile, const QString& reason)
+{
+    return QStringLiteral("程序不能启动：无法使用单实例锁文件\n") + lockFile + QStringLiteral("\n") + reason;
+}
+
 QString StartErrorText(int number, const QString& description)
 {
     return QStringLiteral("请联系程序开发员，错误信息:") + QStringLiteral("\r\n") + QStringLiteral("ErrNumber: ")
@@ -134,6 +139,12 @@ StartResult Main(const StartOptions& options)
     int number = 0;
     QString description;
     try {
+        // A lock file that cannot be used (a folder standing at its path, no
+        // right to write there) is not another copy: say what failed, where.
+        if (!instanceLock().tryLock() && !instanceLock().failure().isEmpty()) {
+            MsgBox(LockFailureText(instanceLock().fileName(), instanceLock().failure()), mb::Critical);
+            return StartResult::StartError;
+        }
         if (HandOverToRunningCopy())
             return StartResult::AnotherCopy;
 

@@ -46,6 +46,9 @@ void EndInstance();
 QString FileIn(const QString& dir, const QString& name);
 // The database file in the system folder, with one separator between them.
 QString DbFilePathFor(const QString& systemPath);
+// The text of the box that ends a start whose single-instance lock file cannot
+// be used: the file and the system's reason.
+QString LockFailureText(const QString& lockFile, const QString& reason);
 // The text of the start-up error box.
 QString StartErrorText(int number, const QString& description);
 // Counts one more start in Para.UseCount (adding the row when there is none).

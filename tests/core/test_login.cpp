@@ -326,9 +326,16 @@ TEST_F(LoginTest, AnotherUsersSignInClosesTheDataWindowsFirst)
     flushDeletes();
     EXPECT_FALSE(data.isNull()) << "a failed attempt changes nothing";
 
-    QPointer<QWidget> stubborn = main->ShowNew(new RefusingWindow);
+    auto* refusing = new RefusingWindow;
+    refusing->setWindowTitle(QStringLiteral("收支信息"));
+    QPointer<QWidget> stubborn = main->ShowNew(refusing);
+    boxes.boxes.clear();
     signIn(QStringLiteral("BOB"), QStringLiteral("pw"));
     EXPECT_EQ(MainCls().PubLoginID(), QStringLiteral("admin")) << "a window that would not close stops the switch";
+    // ... and the user hears which window and why.
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("“收支信息”没有关闭"))) << boxes.lastText().toStdString();
+    EXPECT_EQ(boxes.boxes[0].style, mb::Exclamation);
     ASSERT_FALSE(stubborn.isNull());
     delete stubborn->parentWidget();
     signIn(QStringLiteral("BOB"), QStringLiteral("pw"));
