@@ -186,7 +186,7 @@ void FrmInOutTotals::Form_Load()
     ledger::FillKeyedLists(*CboActName, *LstActName,
                            QStringLiteral("select ID,AName from accountinfo where (RecStatus<>'D' or RecStatus is Null)"
                                           " and UserID='")
-                               + loginText() + u'\'');
+                               + loginText() + QStringLiteral("' order by ID"));
     {
         const QSignalBlocker quiet(DTPicker);
         DTPicker->setDate(QDate::currentDate());

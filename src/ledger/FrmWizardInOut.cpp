@@ -136,13 +136,13 @@ void FrmWizardInOut::Form_Load()
     ledger::FillKeyedLists(*CboActName, *LstActName,
                            QStringLiteral("select ID,AName from accountinfo where (RecStatus<>'D' or RecStatus is Null)"
                                           " and UserID='")
-                               + MainCls().SingleStrConv(MainCls().PubLoginID()) + u'\'');
+                               + MainCls().SingleStrConv(MainCls().PubLoginID()) + QStringLiteral("' order by ID"));
     DTPicker->setDate(QDate::currentDate());
     ledger::PlaceWindow(this, kWidthTwips, kHeightTwips);
     ledger::FillKeyedLists(*CboItem, *LstItem,
                            QStringLiteral("SELECT acode,aname FROM act where left(acode,2)='")
                                + QString::fromUtf16(t.group)
-                               + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null)"));
+                               + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null) order by acode"));
     CboActName->setFocus();
 }
 

@@ -276,5 +276,22 @@ TEST_F(TotalsTest, EachMenuUseOpensAWindowOfItsOwn)
     EXPECT_EQ(area.subWindowList().size(), 2);
 }
 
+TEST_F(TotalsTest, OpensOnTheAccountMadeFirstWhateverTheNamesSay)
+{
+    // By name 农行 (id 4) would come first; an index on the name must not
+    // decide which account a window opens on.
+    env->exec("create index if not exists test_by_name on AccountInfo (AName)");
+    for (RecordKind kind : {RecordKind::Entry, RecordKind::Out}) {
+        FrmInOutTotals w(kind);
+        w.Form_Load();
+        EXPECT_EQ(w.LstActName->item(0)->text(), "1");
+        EXPECT_EQ(w.CboActName->currentText(), QStringLiteral("现金"));
+        QStringList keys;
+        for (int i = 0; i < w.LstActName->count(); ++i)
+            keys << w.LstActName->item(i)->text();
+        EXPECT_EQ(keys, (QStringList{"1", "2", "3", "4"}));
+    }
+}
+
 } // namespace
 } // namespace pellory::test
