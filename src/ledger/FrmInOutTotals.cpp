@@ -145,7 +145,7 @@ FrmInOutTotals::FrmInOutTotals(RecordKind kind, QWidget* parent) : QWidget(paren
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
     chart->setTitleFont(titleFont);
-    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setShowToolTips(true);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->layout()->setContentsMargins(0, 0, 0, 0);
@@ -322,13 +322,18 @@ void FrmInOutTotals::drawChart()
         slices << new QPieSlice(Trim(GrdData->TextMatrix(row, ColName)) + amount + QStringLiteral("元"), value);
     }
     series_->append(slices);
-    series_->setPieSize(0.8);
+    // Room around the pie for the label of a pulled-out slice, which the
+    // chart otherwise cuts short at the edge of its plot area; the legend
+    // below the pie leaves the plot area the chart's whole width.
+    series_->setPieSize(0.45);
     // Each item keeps its colour from month to month; the legend names the
     // slices, and a slice shows its own label while pointed at or chosen.
     for (int i = 0; i < slices.size(); ++i) {
         slices[i]->setBrush(kSliceColours[i % std::size(kSliceColours)]);
         slices[i]->setBorderColor(Qt::white);
         slices[i]->setLabelPosition(QPieSlice::LabelOutside);
+        slices[i]->setExplodeDistanceFactor(0.08);
+        slices[i]->setLabelArmLengthFactor(0.08);
     }
     connect(series_, &QPieSeries::hovered, this, [](QPieSlice* slice, bool on) {
         slice->setLabelVisible(on || slice->isExploded());
