@@ -54,7 +54,20 @@ QString AccountStore::CodeName(const QString& code)
 
 std::optional<double> AccountStore::ParseBalance(const QString& typed)
 {
-    return ParseAmount(typed);
+    // Expenses can take a balance below zero, and the dialog shows it so: a
+    // leading minus must come back as the same number when the account is
+    // saved again. The key filter lets no minus be typed.
+    const QString text = typed.trimmed();
+    if (text.startsWith(u'-')) {
+        const QString rest = text.mid(1);
+        if (rest.isEmpty() || rest.at(0).isSpace())
+            return std::nullopt;
+        const std::optional<double> amount = ParseAmount(rest);
+        if (!amount)
+            return std::nullopt;
+        return -*amount;
+    }
+    return ParseAmount(text);
 }
 
 bool AccountStore::NameTaken(const QString& typedName, const QString& loginId)

@@ -41,7 +41,8 @@ public:
 
     // The typed or pasted balance as the number that is stored (empty: 0);
     // nothing for text that is not exactly a number or that is beyond any
-    // real ledger (ParseAmount).
+    // real ledger (ParseAmount). A leading minus is kept: the dialog shows a
+    // balance that expenses took below zero that way.
     static std::optional<double> ParseBalance(const QString& typed);
 
     // Whether the user already has an account of this name, deleted ones

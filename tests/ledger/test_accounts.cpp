@@ -314,6 +314,31 @@ TEST_F(AccountsTest, EnterMovesThroughTheDialogWithoutSaving)
     d->close();
 }
 
+TEST_F(AccountsTest, EditingAnAccountKeepsItsBalanceAsShown)
+{
+    // Expenses took one balance below zero; another has more digits than a
+    // short text shows. Saving a changed remark writes each back unchanged.
+    const struct {
+        double stored;
+        const char* shown;
+    } cases[] = {{-400.5, "-400.5"}, {1234.56, "1234.56"}, {0.1 + 0.2, "0.3"}, {0, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const qint64 id = account(QStringLiteral("卡%1").arg(c.shown), 1);
+        env->exec(QStringLiteral("update AccountInfo set Msum=%1 where ID=%2").arg(c.stored, 0, 'g', 17).arg(id));
+        ScriptedMessages boxes;
+        auto d = openDialog("Edit", id);
+        EXPECT_EQ(d->TxtMsum->text(), QString::fromLatin1(c.shown));
+        d->TxtRemark->setText(QStringLiteral("新说明"));
+        d->CmdOk->click();
+        ASSERT_TRUE(d->IsSaved) << boxes.lastText().toStdString();
+        EXPECT_DOUBLE_EQ(field(id, "Msum").toDouble(), c.stored);
+    }
+    // A minus that stands alone or before a blank is no number.
+    for (const char* typed : {"-", "- 5", "--5", "-1e3"})
+        EXPECT_FALSE(AccountStore::ParseBalance(QString::fromLatin1(typed)).has_value()) << typed;
+}
+
 TEST_F(AccountsTest, EditSelectsCodesByCodeAndKeepsADeletedCode)
 {
     // A second currency named like the dollar, and a bank deleted since the
