@@ -130,6 +130,9 @@ TEST_F(MoneyBoxesTest, TypedAndPastedAmountsOverEveryMoneyBox)
         How how;
         std::optional<double> stored;   // nothing: refused with the box's message
         bool filtered = false;          // the key filter dropped characters ("请输入数字")
+        // The balance box alone reads a minus: expenses can take a balance
+        // below zero, and the box shows it so.
+        bool balanceOnly = false;
     };
     const Case cases[] = {
         {"12.5", How::Paste, 12.5},
@@ -147,7 +150,7 @@ TEST_F(MoneyBoxesTest, TypedAndPastedAmountsOverEveryMoneyBox)
         {"0x10", How::Paste, std::nullopt},
         {"1e309", How::Paste, std::nullopt},
         {"1e3", How::Paste, std::nullopt},
-        {"-5", How::Paste, std::nullopt},
+        {"-5", How::Paste, -5.0, false, true},
         {"1.2.3", How::Paste, std::nullopt},
         {"1000000000000.5", How::Paste, std::nullopt},
         {"99999999999999999999", How::Paste, std::nullopt},
@@ -159,6 +162,8 @@ TEST_F(MoneyBoxesTest, TypedAndPastedAmountsOverEveryMoneyBox)
         for (const Case& c : cases) {
             const QString text = QString::fromUtf8(c.text);
             SCOPED_TRACE(std::string(m.name) + " <" + c.text + ">");
+            const bool balance = std::string(m.name) == "account balance";
+            const std::optional<double> expected = c.balanceOnly && !balance ? std::nullopt : c.stored;
             ScriptedMessages shown;
             QLineEdit* box = nullptr;
             QWidget* window = nullptr;
@@ -175,9 +180,9 @@ TEST_F(MoneyBoxesTest, TypedAndPastedAmountsOverEveryMoneyBox)
             QStringList texts;
             for (const ShownBox& s : shown.boxes)
                 texts << s.text;
-            if (c.stored) {
+            if (expected) {
                 ASSERT_TRUE(stored.has_value()) << texts.join(u'|').toStdString();
-                EXPECT_DOUBLE_EQ(*stored, *c.stored);
+                EXPECT_DOUBLE_EQ(*stored, *expected);
                 EXPECT_EQ(texts.contains(QStringLiteral("请输入数字")), c.filtered);
                 EXPECT_FALSE(texts.contains(m.refusal));
             } else {
