@@ -211,6 +211,22 @@ TEST_F(LoginTest, TypedLettersTurnUpperCaseButAChosenIdStaysAsListed)
     EXPECT_EQ(MainCls().PubLoginID(), QStringLiteral("low"));
 }
 
+TEST_F(LoginTest, TheIdListTakesNoTypedKeys)
+{
+    env->exec(QStringLiteral("insert into IUser (USERID,USERNAME,PSWORD,GROUPID) values ('low','小写','x','0002')"));
+    FrmLoginFrame login(*main);
+    login.show();
+    QCoreApplication::processEvents();
+    ASSERT_GE(login.CboUserID->count(), 2);
+    login.CboUserID->setCurrentIndex(0);
+    const QString id = login.txtLoginID->text();
+    // Typing another id's letters would choose that id and put it in the box.
+    typeText(login.CboUserID, login.CboUserID->itemText(1));
+    commitText(login.CboUserID, login.CboUserID->itemText(1));
+    EXPECT_EQ(login.CboUserID->currentIndex(), 0);
+    EXPECT_EQ(login.txtLoginID->text(), id);
+}
+
 TEST_F(LoginTest, EnterMovesOnFromTheIdAndSignsInFromThePassword)
 {
     FrmLoginFrame login(*main);
