@@ -7,6 +7,7 @@ PELLORY_PACKAGES=(
   libsqlcipher-dev sqlcipher
   libgtest-dev libbenchmark-dev
   xvfb xauth imagemagick fonts-wqy-microhei
+  locales   # the locale sources the decimal-comma tests compile with localedef
 )
 
 pellory_install_deps() {

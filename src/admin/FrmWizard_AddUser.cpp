@@ -9,6 +9,7 @@
 #include "core/ModMain.h"
 #include "platform/Accessible.h"
 #include "platform/MessageBox.h"
+#include "platform/KeyFilter.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -72,6 +73,7 @@ FrmWizard_AddUser::FrmWizard_AddUser(QWidget* parent) : QWidget(parent)
     TxtUserName = box(FraA, "TxtUserName", 20);
     Label1 = stepLabel(FraA, "Label1", QStringLiteral("3.请选择该用户所属的组别"));
     CboItem = new QComboBox(FraA);
+    SwallowTypedKeys(CboItem);
     CboItem->setObjectName(QStringLiteral("CboItem"));
     LstItem = new QListWidget(FraA);
     LstItem->setObjectName(QStringLiteral("LstItem"));

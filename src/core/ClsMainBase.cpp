@@ -105,7 +105,9 @@ QString Trim(const QString& s)
 
 QString ClsMainBase::GetSystemPath() const
 {
-    return paths::systemDir();
+    // Start-up only looks for the database here; with none, nothing may be
+    // left behind. A folder that holds a database exists already.
+    return paths::systemDirPath();
 }
 
 QString ClsMainBase::GetWinPath() const
@@ -159,9 +161,10 @@ void ClsMainBase::InstallDigitalFilter(QWidget* box)
 
 void ClsMainBase::InstallAmountFilter(QWidget* box)
 {
-    // A Chinese input method types the full-width stop and comma where the
-    // user means the decimal point.
-    const auto toPoint = [](int key) { return key == 0x3002 || key == 0xFF0C ? int('.') : key; };
+    // A Chinese input method types the full-width stop where the user means
+    // the decimal point. The full-width comma is refused like the ASCII one:
+    // "1，000" is a thousand to its writer, not 1.000.
+    const auto toPoint = [](int key) { return key == 0x3002 ? int('.') : key; };
     new TypedCharFilter(box, {toPoint, &DigitalKeyPasses, &refuseDigit});
 }
 
@@ -242,6 +245,10 @@ QString ClsMainBase::NulltoStr(const Value& v)
 
 double ClsMainBase::NulltoInt(const Value& v)
 {
+    // A stored number is taken as it is: through its 15-digit text a
+    // balance correction would put back a slightly different amount.
+    if (v.isNumber())
+        return v.toDouble();
     return v.isNull() ? 0.0 : Value::leadingNumber(v.toString());
 }
 

@@ -47,7 +47,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 // Letters typed into the id and password boxes appear in upper case.
 void typeUpperCase(QLineEdit* box)
 {
-    new TypedCharFilter(box, {.map = [](int code) { return static_cast<int>(QChar::toUpper(static_cast<char32_t>(code))); },
+    new TypedCharFilter(box, {.map = [](int code) { return static_cast<int>(ModMain::PasswordCase(static_cast<char32_t>(code))); },
                               .accept = {},
                               .refused = {}});
 }
@@ -92,6 +92,7 @@ FrmLoginFrame::FrmLoginFrame(MDIMain& main) : QDialog(&main), main_(main)
     CboUserID->setObjectName(QStringLiteral("CboUserID"));
     CboUserID->setToolTip(QStringLiteral("请选择您的登录系统的用户账号，首次登录请用ADMIN，密码为586！"));
     CboUserID->setMinimumContentsLength(8);
+    SwallowTypedKeys(CboUserID);
     Label3 = NewLabel(this, "Label3", QStringLiteral("密码"));
     txtLoginPwd = new QLineEdit(this);
     txtLoginPwd->setObjectName(QStringLiteral("txtLoginPwd"));
@@ -248,8 +249,14 @@ void FrmLoginFrame::CmdOk_Click()
     // for someone else.
     const QString loginId = Trim(id);
     const QString previous = MainCls().PubLoginID();
-    if (!previous.isEmpty() && previous.compare(loginId, Qt::CaseInsensitive) != 0 && !main_.CloseDataWindows())
+    QString stillOpen;
+    if (!previous.isEmpty() && previous.compare(loginId, Qt::CaseInsensitive) != 0
+        && !main_.CloseDataWindows(&stillOpen)) {
+        MsgBox(QStringLiteral("窗口“") + stillOpen + QStringLiteral("”没有关闭，不能换成另一个用户登录。\n")
+                   + QStringLiteral("请先完成或关闭这个窗口，再重新登录。"),
+               mb::Exclamation);
         return;
+    }
 
     MainCls().PubLoginID(loginId);
     // A user without a group is an ordinary user.

@@ -470,11 +470,15 @@ int MDIMain::ShowModal(QDialog* dialog)
     return result;
 }
 
-bool MDIMain::CloseDataWindows()
+bool MDIMain::CloseDataWindows(QString* refused)
 {
-    for (QMdiSubWindow* sub : mdiArea->subWindowList())
-        if (!sub->close())
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        if (!sub->close()) {
+            if (refused)
+                *refused = sub->windowTitle();
             return false;
+        }
+    }
     return true;
 }
 

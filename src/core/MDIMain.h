@@ -66,8 +66,8 @@ public:
     // Shows dialog modally over the main window and releases it afterwards.
     int ShowModal(QDialog* dialog);
     // Closes every data window in the client area. False when one of them
-    // refused to close.
-    bool CloseDataWindows();
+    // refused to close; its caption then goes to refused.
+    bool CloseDataWindows(QString* refused = nullptr);
 
     // The menus a signed-out user cannot use, in the order start-up
     // switches them off.

@@ -48,6 +48,16 @@ QString upperAscii(QString s)
     return s;
 }
 
+QString passwordCase(const QString& s)
+{
+    QString out;
+    for (const char32_t c : s.toUcs4()) {
+        const char32_t upper = PasswordCase(c);
+        out += QString::fromUcs4(&upper, 1);
+    }
+    return out;
+}
+
 QString shiftEach(const QString& text, int direction)
 {
     QString out;
@@ -95,6 +105,11 @@ QString DbFilePathFor(const QString& systemPath)
     return FileIn(systemPath, QLatin1String(schema::kDbFileName));
 }
 
+QString LockFailureText(const QString& lockFile, const QString& reason)
+{
+    return QStringLiteral("程序不能启动：无法使用单实例锁文件\n") + lockFile + QStringLiteral("\n") + reason;
+}
+
 QString StartErrorText(int number, const QString& description)
 {
     return QStringLiteral("请联系程序开发员，错误信息:") + QStringLiteral("\r\n") + QStringLiteral("ErrNumber: ")
@@ -124,6 +139,12 @@ StartResult Main(const StartOptions& options)
     int number = 0;
     QString description;
     try {
+        // A lock file that cannot be used (a folder standing at its path, no
+        // right to write there) is not another copy: say what failed, where.
+        if (!instanceLock().tryLock() && !instanceLock().failure().isEmpty()) {
+            MsgBox(LockFailureText(instanceLock().fileName(), instanceLock().failure()), mb::Critical);
+            return StartResult::StartError;
+        }
         if (HandOverToRunningCopy())
             return StartResult::AnotherCopy;
 
@@ -167,13 +188,19 @@ StartResult Main(const StartOptions& options)
     return StartResult::StartError;
 }
 
+char32_t PasswordCase(char32_t c)
+{
+    return QChar::toUpper(c);
+}
+
 QString EncodePassword(const QString& password)
 {
-    // Letters are upper-cased before the shift as well as after it: a
-    // lower-case letter shifted past "z" would otherwise stay apart from its
-    // upper-case twin, and the sign-in box, which types upper case, could
-    // never match it.
-    return upperAscii(Trim(shiftEach(upperAscii(Trim(password)), +1)));
+    // Letters of every script take their upper case before the shift, as the
+    // sign-in box types them: a password stored with "é" or "п" could
+    // otherwise never be matched. After the shift only a to z are
+    // upper-cased, as they always were, so every stored password that signs
+    // in keeps its stored form.
+    return upperAscii(Trim(shiftEach(passwordCase(Trim(password)), +1)));
 }
 
 QString DecodePassword(const QString& encoded)

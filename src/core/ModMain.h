@@ -46,6 +46,9 @@ void EndInstance();
 QString FileIn(const QString& dir, const QString& name);
 // The database file in the system folder, with one separator between them.
 QString DbFilePathFor(const QString& systemPath);
+// The text of the box that ends a start whose single-instance lock file cannot
+// be used: the file and the system's reason.
+QString LockFailureText(const QString& lockFile, const QString& reason);
 // The text of the start-up error box.
 QString StartErrorText(int number, const QString& description);
 // Counts one more start in Para.UseCount (adding the row when there is none).
@@ -53,8 +56,13 @@ void CountStart();
 // "major.minor.revision" of the running program.
 QString VersionText();
 
+// The one case rule of passwords, for storing and for comparing: every letter
+// of every script in its upper case ("café" -> "CAFÉ", "ａｂｃ" -> "ＡＢＣ").
+// The sign-in box shows typed letters this way, and EncodePassword applies it
+// to whatever it is given, so no window needs a rule of its own.
+char32_t PasswordCase(char32_t c);
 // Each character's code plus its position (from 1) over the trimmed password;
-// letters count without case. Characters are Unicode scalar values: codes
+// letters count without case (PasswordCase). Characters are Unicode scalar values: codes
 // past 255 are kept as they are, and a shift never yields a surrogate.
 QString EncodePassword(const QString& password);
 // The inverse of EncodePassword, in upper case.

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/ModMain.h"
 #include "ledger/CodeStore.h"
+#include "platform/Amount.h"
 
 namespace pellory {
 
@@ -51,9 +52,22 @@ QString AccountStore::CodeName(const QString& code)
     return MainCls().GetFieldValue(QStringLiteral("select aname from act where acode=") + quoted(code)).toString();
 }
 
-double AccountStore::ParseBalance(const QString& typed)
+std::optional<double> AccountStore::ParseBalance(const QString& typed)
 {
-    return MainCls().NulltoInt(Value(typed.trimmed()));
+    // Expenses can take a balance below zero, and the dialog shows it so: a
+    // leading minus must come back as the same number when the account is
+    // saved again. The key filter lets no minus be typed.
+    const QString text = typed.trimmed();
+    if (text.startsWith(u'-')) {
+        const QString rest = text.mid(1);
+        if (rest.isEmpty() || rest.at(0).isSpace())
+            return std::nullopt;
+        const std::optional<double> amount = ParseAmount(rest);
+        if (!amount)
+            return std::nullopt;
+        return -*amount;
+    }
+    return ParseAmount(text);
 }
 
 bool AccountStore::NameTaken(const QString& typedName, const QString& loginId)

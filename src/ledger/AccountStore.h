@@ -4,6 +4,7 @@
 // edit and delete of an account, each write one transaction.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace pellory {
 
@@ -38,8 +39,11 @@ public:
     // The name of a code, deleted or not ("" when there is none).
     static QString CodeName(const QString& code);
 
-    // The typed balance as the number that is stored (empty or not a number: 0).
-    static double ParseBalance(const QString& typed);
+    // The typed or pasted balance as the number that is stored (empty: 0);
+    // nothing for text that is not exactly a number or that is beyond any
+    // real ledger (ParseAmount). A leading minus is kept: the dialog shows a
+    // balance that expenses took below zero that way.
+    static std::optional<double> ParseBalance(const QString& typed);
 
     // Whether the user already has an account of this name, deleted ones
     // included; letter case does not count.

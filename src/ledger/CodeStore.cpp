@@ -1,6 +1,7 @@
 #include "ledger/CodeStore.h"
 
 #include "core/ModMain.h"
+#include "platform/Amount.h"
 
 #include "core/ClsMain.h"
 #include "core/Globals.h"
@@ -81,9 +82,9 @@ double CodeStore::PriceOf(const QString& code)
         .toDouble();
 }
 
-double CodeStore::ParseRate(const QString& typed)
+std::optional<double> CodeStore::ParseRate(const QString& typed)
 {
-    return MainCls().NulltoInt(Value(typed.trimmed()));
+    return ParseAmount(typed);
 }
 
 bool CodeStore::RateAcceptable(const QString& typed)
@@ -91,7 +92,8 @@ bool CodeStore::RateAcceptable(const QString& typed)
     // A price of 0 would divide every conversion by zero, a negative one
     // would turn a transfer's sign; neither can be typed, but both can be
     // pasted.
-    return ParseRate(typed) > 0;
+    const std::optional<double> rate = ParseRate(typed);
+    return rate && *rate > 0;
 }
 
 void CodeStore::Insert(const QString& code, const QString& typedName, double rate, const QString& loginId) const

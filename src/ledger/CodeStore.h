@@ -6,6 +6,7 @@
 #include "platform/Value.h"
 
 #include <QString>
+#include <optional>
 
 namespace pellory {
 
@@ -46,8 +47,9 @@ public:
     static double PriceOf(const QString& code);
     // Whether a typed price may be saved: a positive number.
     static bool RateAcceptable(const QString& typed);
-    // The typed price as the number that is stored.
-    static double ParseRate(const QString& typed);
+    // The typed or pasted price as the number that is stored (empty: 0);
+    // nothing for text that is not exactly a number (ParseAmount).
+    static std::optional<double> ParseRate(const QString& typed);
 
     // Adds a code (and, for a currency, its price row) created by loginId.
     void Insert(const QString& code, const QString& typedName, double rate, const QString& loginId) const;

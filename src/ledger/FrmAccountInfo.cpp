@@ -114,6 +114,7 @@ FrmAccountInfo::FrmAccountInfo(QWidget* parent) : QDialog(parent)
                 lst->setCurrentRow(i);
         });
     }
+    ModFunction::ResetRefusedColourOnChange(TxtMsum);
     for (QLineEdit* box : {TxtAName, TxtAccount}) {
         ModFunction::ResetRefusedColourOnChange(box);
         connect(box, &QLineEdit::textChanged, CmdOk, [this] { CmdOk->setEnabled(true); });
@@ -209,6 +210,12 @@ void FrmAccountInfo::CmdOk_Click()
         refuse(TxtAccount, QStringLiteral("账号不能为空!"));
         return;
     }
+    // A pasted "1,000.5" or "12abc" must not be stored as some other number.
+    const std::optional<double> balance = AccountStore::ParseBalance(TxtMsum->text());
+    if (!balance) {
+        refuse(TxtMsum, QStringLiteral("请输入正确的当前余额!"));
+        return;
+    }
     AccountFields fields;
     fields.name = TxtAName->text();
     fields.accountType = selectedCode(CboAccountType, LstAccountType);
@@ -217,7 +224,7 @@ void FrmAccountInfo::CmdOk_Click()
     fields.currency = selectedCode(CboBill, LstBill);
     fields.openDate = DTPsDate->date().toString(kDateFormat);
     fields.holder = TxtPerson->text();
-    fields.balance = AccountStore::ParseBalance(TxtMsum->text());
+    fields.balance = *balance;
     fields.remark = TxtRemark->text();
     try {
         if (OpMode == u"AddNew") {

@@ -8,6 +8,7 @@
 #include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
+#include "platform/KeyFilter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,6 +79,8 @@ FrmEODtl::FrmEODtl(QWidget* parent) : QDialog(parent)
         b->setDefault(false);
     }
     MainCls().InstallAmountFilter(TxtMsum);
+    for (QComboBox* list : {CboType, CboActName, CboActNm})
+        SwallowTypedKeys(list);
     TxtMsum->installEventFilter(this);
     ModFunction::ResetRefusedColourOnChange(TxtMsum);
 
@@ -145,10 +148,10 @@ void FrmEODtl::Form_Load()
     MainCls().FormAnimB4(this);
     MainCls().IniCboWithID(*CboActName,
                            QStringLiteral("select ID,Aname from accountinfo Where (RecStatus<>'D' or RecStatus is Null)")
-                               + loginCondition());
+                               + loginCondition() + QStringLiteral(" order by ID"));
     const QString group = RecordKindOf(InOutKind) == RecordKind::Entry ? QStringLiteral("80") : QStringLiteral("90");
     MainCls().IniCboWithID(*CboType, QStringLiteral("Select acode,aname from act where left (acode,2)='") + group
-                                         + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null)"));
+                                         + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null) order by acode"));
     TxtMsum->selectAll();
     DTPicker->setDate(QDate::currentDate());
     MainCls().setCbo(*CboActName, Value(AccountName));
@@ -175,10 +178,12 @@ void FrmEODtl::showTransferControls()
     if (code == inexitem::WithdrawOut) {
         // Cash is withdrawn into a cash account only.
         MainCls().IniCboWithID(*CboActNm,
-                               QStringLiteral("select ID,Aname from accountinfo where AccountType='0100'") + live);
+                               QStringLiteral("select ID,Aname from accountinfo where AccountType='0100'") + live
+                                   + QStringLiteral(" order by ID"));
     } else if (IsTransferItem(code)) {
         MainCls().IniCboWithID(*CboActNm, QStringLiteral("select ID,Aname from accountinfo where Aname<>'")
-                                              + MainCls().SingleStrConv(CboActName->currentText()) + u'\'' + live);
+                                              + MainCls().SingleStrConv(CboActName->currentText()) + u'\'' + live
+                                              + QStringLiteral(" order by ID"));
     }
     const bool shown = IsTransferItem(code);
     ChkOK->setVisible(shown);

@@ -8,6 +8,7 @@
 #include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/FlexGrid.h"
+#include "platform/KeyFilter.h"
 #include "platform/Twips.h"
 
 #include <QChartView>
@@ -100,6 +101,7 @@ FrmInOutTotals::FrmInOutTotals(RecordKind kind, QWidget* parent) : QWidget(paren
     LblAccount = ledger::Named(new QLabel(QStringLiteral("账户名称"), this), "LblAccount");
     CboActName = ledger::Named(new QComboBox(this), "CboActName", t.accountTip);
     CboActName->setMinimumContentsLength(10);
+    SwallowTypedKeys(CboActName);
     LblAccount->setBuddy(CboActName);
     LstActName = ledger::Named(new QListWidget(this), "LstActName");
     LstActName->hide();
@@ -161,7 +163,7 @@ void FrmInOutTotals::Form_Load()
     ledger::FillKeyedLists(*CboActName, *LstActName,
                            QStringLiteral("select ID,AName from accountinfo where (RecStatus<>'D' or RecStatus is Null)"
                                           " and UserID='")
-                               + loginText() + u'\'');
+                               + loginText() + QStringLiteral("' order by ID"));
     {
         const QSignalBlocker quiet(DTPicker);
         DTPicker->setDate(QDate::currentDate());

@@ -153,14 +153,13 @@ void FrmInfo::fillGrid()
 
 void FrmInfo::setNameBoxesOpen(bool open)
 {
+    // Only the name box opens and closes; the price box is never disabled
+    // and keeps the colour that the load or the last reset gave it.
     TxtInfo->setEnabled(open);
-    TxtBillRate->setEnabled(open);
-    for (QLineEdit* box : {TxtInfo, TxtBillRate}) {
-        if (open)
-            ModFunction::SetSystemColour(box);
-        else
-            ModFunction::SetBoxColour(box, ModFunction::kLockedColour);
-    }
+    if (open)
+        ModFunction::SetSystemColour(TxtInfo);
+    else
+        ModFunction::SetBoxColour(TxtInfo, ModFunction::kLockedColour);
     ModFunction::SetBoxColour(TxtSno, ModFunction::kLockedColour);
 }
 
@@ -171,6 +170,7 @@ void FrmInfo::FormInitial()
     TxtInfo->clear();
     TxtBillRate->clear();
     setNameBoxesOpen(false);
+    ModFunction::SetBoxColour(TxtBillRate, ModFunction::kLockedColour);
 }
 
 void FrmInfo::Form_Load()
@@ -185,6 +185,8 @@ void FrmInfo::Form_Load()
     setNameBoxesOpen(false);
     LblBillRate->setVisible(isCurrency());
     TxtBillRate->setVisible(isCurrency());
+    if (isCurrency())
+        ModFunction::SetBoxColour(TxtBillRate, ModFunction::kLockedColour);
 }
 
 void FrmInfo::showEvent(QShowEvent* event)
@@ -255,13 +257,22 @@ void FrmInfo::CmdSave_Click()
         TxtInfo->setFocus();
         return;
     }
+    const std::optional<double> typedRate = isCurrency() ? CodeStore::ParseRate(TxtBillRate->text()) : 0.0;
+    if (!typedRate) {
+        // Pasted text that is not exactly a number is never stored as some
+        // other price.
+        MsgBox(QStringLiteral("请输入正确的汇率!"), mb::Exclamation);
+        ModFunction::SetBoxColour(TxtBillRate, ModFunction::kRefusedColour);
+        TxtBillRate->setFocus();
+        return;
+    }
     if (isCurrency() && !CodeStore::RateAcceptable(TxtBillRate->text())) {
         MsgBox(QStringLiteral("汇率不能为空或为零!"), mb::Exclamation);
         ModFunction::SetBoxColour(TxtBillRate, ModFunction::kRefusedColour);
         TxtBillRate->setFocus();
         return;
     }
-    const double rate = isCurrency() ? CodeStore::ParseRate(TxtBillRate->text()) : 0.0;
+    const double rate = *typedRate;
     const CodeStore store(CodePrefix);
     try {
         if (IsEditMode == 0)

@@ -7,6 +7,7 @@
 #include "ledger/ModFunction.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"
+#include "platform/KeyFilter.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -101,6 +102,8 @@ FrmWizardInOut::FrmWizardInOut(RecordKind kind, QWidget* parent) : QWidget(paren
     for (QWidget* box : {static_cast<QWidget*>(CboActName), static_cast<QWidget*>(DTPicker),
                          static_cast<QWidget*>(CboItem)})
         ModFunction::InstallEnterMovesOn(box);
+    SwallowTypedKeys(CboActName);
+    SwallowTypedKeys(CboItem);
 
     auto* steps = new QVBoxLayout(FraA);
     steps->addWidget(LblA);
@@ -135,13 +138,13 @@ void FrmWizardInOut::Form_Load()
     ledger::FillKeyedLists(*CboActName, *LstActName,
                            QStringLiteral("select ID,AName from accountinfo where (RecStatus<>'D' or RecStatus is Null)"
                                           " and UserID='")
-                               + MainCls().SingleStrConv(MainCls().PubLoginID()) + u'\'');
+                               + MainCls().SingleStrConv(MainCls().PubLoginID()) + QStringLiteral("' order by ID"));
     DTPicker->setDate(QDate::currentDate());
     ledger::PlaceWindow(this, kWidthTwips, kHeightTwips);
     ledger::FillKeyedLists(*CboItem, *LstItem,
                            QStringLiteral("SELECT acode,aname FROM act where left(acode,2)='")
                                + QString::fromUtf16(t.group)
-                               + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null)"));
+                               + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null) order by acode"));
     CboActName->setFocus();
 }
 

@@ -88,8 +88,10 @@ Partner readPartner(qint32 partnerId)
 
 void requireAmount(const InExValues& v)
 {
-    if (!std::isfinite(v.amount) || v.amount <= 0)
-        throw std::invalid_argument("the amount of a record must be above 0");
+    // Beyond kMaxAmount a few records would carry a balance to infinity,
+    // where no later correction brings it back.
+    if (!std::isfinite(v.amount) || v.amount <= 0 || v.amount > kMaxAmount)
+        throw std::invalid_argument("the amount of a record must be above 0 and within kMaxAmount");
 }
 
 void requireTransfer(const InExValues& v)

@@ -47,7 +47,7 @@ QChartView* ItemTotals::NewChartView(const QString& title, QWidget* parent)
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
     chart->setTitleFont(titleFont);
-    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setShowToolTips(true);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->layout()->setContentsMargins(0, 0, 0, 0);
@@ -108,7 +108,10 @@ void ItemTotals::Draw()
         slices << new QPieSlice(Trim(grid_->TextMatrix(row, ColName)) + amount + QStringLiteral("元"), value);
     }
     series_->append(slices);
-    series_->setPieSize(0.8);
+    // Room around the pie for the label of a pulled-out slice, which the
+    // chart otherwise cuts short at the edge of its plot area; the legend
+    // below the pie leaves the plot area the chart's whole width.
+    series_->setPieSize(0.45);
     // Each item keeps its colour from one drawing to the next; the legend
     // names the slices, and a slice shows its own label while pointed at or
     // chosen.
@@ -116,6 +119,8 @@ void ItemTotals::Draw()
         slices[i]->setBrush(kSliceColours[i % std::size(kSliceColours)]);
         slices[i]->setBorderColor(Qt::white);
         slices[i]->setLabelPosition(QPieSlice::LabelOutside);
+        slices[i]->setExplodeDistanceFactor(0.08);
+        slices[i]->setLabelArmLengthFactor(0.08);
     }
     connect(series_, &QPieSeries::hovered, this, [](QPieSlice* slice, bool on) {
         slice->setLabelVisible(on || slice->isExploded());

@@ -74,6 +74,9 @@ void SetBoxColour(QWidget* box, const QColor& colour)
 {
     QPalette p = box->palette();
     p.setColor(QPalette::Base, colour);
+    // The style's pale grey text of a disabled box cannot be read on these
+    // colours (the proposed code of a new entry stands in such a box).
+    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
     box->setPalette(p);
 }
 

@@ -99,6 +99,10 @@ void Connection::openFile(const QString& connString, bool create)
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("文件已存在: ") + path);
     if (!create && !exists)
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("找不到数据库文件: ") + path);
+    // The engine would take an empty file for an empty database and fail
+    // later with a missing table; a user needs to hear what is wrong.
+    if (!create && QFileInfo(path).size() == 0)
+        throw DbError(SQLITE_NOTADB, QStringLiteral("数据库文件是空的（0 字节），不是本系统的数据库: ") + path);
 
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
     const QByteArray file = path.toUtf8();
@@ -109,6 +113,9 @@ void Connection::openFile(const QString& connString, bool create)
         db_ = nullptr;
         throw DbError(rc, text);
     }
+    // Wait for another writer's lock from the very first statement on: the
+    // first read and the start counter meet a busy file as any save does.
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     try {
         if (!password.isEmpty())
             runStatements(QStringLiteral("PRAGMA key = ") + quoteLiteral(password), nullptr);
@@ -124,7 +131,6 @@ void Connection::openFile(const QString& connString, bool create)
         db_ = nullptr;
         throw;
     }
-    sqlite3_busy_timeout(db_, 5000);
     sqlite3_extended_result_codes(db_, 0);
     jetsql::registerFunctions(db_);
     path_ = path;
@@ -148,6 +154,10 @@ int Connection::runStatements(const QString& sql, Recordset* rows)
 {
     if (!db_)
         throw DbError(SQLITE_MISUSE, QStringLiteral("数据库连接没有打开"));
+    // A NUL pasted into a box would end the statement inside its text, and
+    // the engine would answer with its tokenizer's words.
+    if (sql.contains(QChar(0)))
+        throw DbError(SQLITE_ERROR, QStringLiteral("输入的文字中含有空字符（NUL），不能保存，请删除后再试。"));
     const QByteArray text = jetsql::rewrite(sql).toUtf8();
     const char* tail = text.constData();
     const char* end = tail + text.size();

@@ -16,6 +16,10 @@ namespace pellory {
 
 class Connection {
 public:
+    // How long a statement waits for another connection's lock before it
+    // fails with "database is locked".
+    static constexpr int kBusyTimeoutMs = 5000;
+
     Connection() = default;
     ~Connection();
     Connection(const Connection&) = delete;

@@ -118,4 +118,9 @@ void TypedCharFilter::filterCommit(QInputMethodEvent* event)
         rules_.refused();
 }
 
+void SwallowTypedKeys(QObject* box)
+{
+    new TypedCharFilter(box, {nullptr, [](int key) { return key == kEnter; }, nullptr});
+}
+
 } // namespace pellory

@@ -48,4 +48,10 @@ private:
     bool resending_ = false;
 };
 
+// A read-only list (a combo that offers only its entries) swallows every
+// typed character: a letter would otherwise jump to the first entry that
+// starts with it and silently change the choice. Enter still passes, and the
+// arrow keys still move through the entries.
+void SwallowTypedKeys(QObject* box);
+
 } // namespace pellory

@@ -16,6 +16,29 @@ QString g_title = QStringLiteral("Pellory");
 
 } // namespace
 
+void QtMessageService::SetWrappingText(QMessageBox& box, const QString& text)
+{
+    // The label wraps only where a line may break; a long run without one
+    // gets an invisible break opportunity (zero-width space) every few
+    // characters, so it wraps inside the box.
+    constexpr int kRun = 16;
+    QString shown;
+    shown.reserve(text.size() + text.size() / kRun);
+    int run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool breaks = c.isSpace() || c.unicode() == 0x200B;
+        if (!breaks && run >= kRun && !c.isLowSurrogate() && !c.isMark()) {
+            shown += QChar(0x200B);
+            run = 0;
+        }
+        shown += c;
+        run = breaks ? 0 : run + 1;
+    }
+    box.setTextFormat(Qt::PlainText);
+    box.setText(shown);
+}
+
 int QtMessageService::show(const QString& text, int style, const QString& title)
 {
     // The box belongs to the active window so that it sits over it; that
@@ -24,7 +47,7 @@ int QtMessageService::show(const QString& text, int style, const QString& title)
     QPointer<QMessageBox> guard = new QMessageBox(QApplication::activeWindow());
     QMessageBox& box = *guard;
     box.setWindowTitle(title);
-    box.setText(text);
+    SetWrappingText(box, text);
     switch (style & 0x70) {
     case mb::Critical: box.setIcon(QMessageBox::Critical); break;
     case mb::Question: box.setIcon(QMessageBox::Question); break;

@@ -4,6 +4,8 @@
 // the current service, so tests can record boxes and answer them from a script.
 #include <QString>
 
+class QMessageBox;
+
 class QWidget;
 
 namespace pellory {
@@ -39,6 +41,10 @@ public:
 class QtMessageService : public MessageService {
 public:
     int show(const QString& text, int style, const QString& title) override;
+    // Sets a box's text so that it wraps inside the box: a long name without
+    // blanks (a delete question names the record) breaks anywhere instead of
+    // running past the right edge.
+    static void SetWrappingText(QMessageBox& box, const QString& text);
 };
 
 // The service in use (the Qt one unless a test installs another).

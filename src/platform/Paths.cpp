@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace pellory::paths {
@@ -17,17 +18,44 @@ QString ensured(const QString& dir)
     return QDir::cleanPath(QDir(dir).absolutePath());
 }
 
+QString windowsPath()
+{
+    if (qEnvironmentVariableIsSet("PELLORY_HOME"))
+        return qEnvironmentVariable("PELLORY_HOME");
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/pellory");
+}
+
+// Whether mkpath could make dir: the nearest part of it that exists is a
+// folder.
+bool couldBeFolder(const QString& dir)
+{
+    QFileInfo at(dir);
+    while (!at.exists()) {
+        const QString parent = at.absolutePath();
+        if (parent == at.absoluteFilePath())
+            return false;
+        at = QFileInfo(parent);
+    }
+    return at.isDir();
+}
+
 } // namespace
 
 QString windowsDir()
 {
-    const QString home = qEnvironmentVariable("PELLORY_HOME");
-    if (qEnvironmentVariableIsSet("PELLORY_HOME"))
-        return ensured(home);
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return ensured(base + QStringLiteral("/pellory"));
+    return ensured(windowsPath());
+}
+
+QString systemDirPath()
+{
+    const QString win = windowsPath();
+    if (win.isEmpty())
+        return QString();
+    const QString dir = QDir::cleanPath(QDir(win + QStringLiteral("/system")).absolutePath());
+    return couldBeFolder(dir) ? dir : QString();
 }
 
 QString systemDir()

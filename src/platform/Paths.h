@@ -13,6 +13,11 @@ QString windowsDir();
 // The system folder, windowsDir()/system: it holds "Money.DLL" and
 // "uplist.ini". Created on first use; "" when it cannot be.
 QString systemDir();
+// The system folder's path as systemDir() gives it, without creating it or
+// the Windows folder: a program that only looks for its database must leave
+// nothing behind when there is none. "" when the folder cannot exist (a file
+// stands at it or at one of its parents, or no home is known).
+QString systemDirPath();
 // The folder of the running program and of the files installed beside it.
 QString appDir();
 // A folder for temporary files.

@@ -1,7 +1,6 @@
 #include "platform/Value.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace pellory {
 
@@ -50,9 +49,11 @@ double Value::leadingNumber(const QString& text)
         if (expDigits)
             n = m;
     }
-    const std::string part(begin, n);
-    const double d = std::strtod(part.c_str(), nullptr);
-    return std::isfinite(d) ? d : 0.0;
+    // QByteArray::toDouble reads in the C locale whatever LC_NUMERIC says;
+    // strtod would read "12.5" as 12 under a decimal-comma locale.
+    bool ok = false;
+    const double d = QByteArray(begin, static_cast<qsizetype>(n)).toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0.0;
 }
 
 double Value::toDouble() const

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QWidget>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -157,11 +159,16 @@ bool InstanceLock::tryLock()
         return true;
     // The kernel drops the lock with the process that holds it, so a copy
     // that died never keeps the next one out, however long it ran.
+    failure_.clear();
     const QByteArray path = QFile::encodeName(fileName_);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        failure_ = QString::fromLocal8Bit(std::strerror(errno));
         return false;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            failure_ = QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
         return false;
     }

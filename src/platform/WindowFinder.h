@@ -57,13 +57,20 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
+    // True when this object now holds the lock. False when another process
+    // holds it, or when the lock file could not be used at all; failure()
+    // tells the two apart.
     bool tryLock();
     void unlock();
     bool isLocked() const;
     QString fileName() const { return fileName_; }
+    // Why the last tryLock could not use the lock file (the system's words);
+    // "" when it succeeded or another process holds the lock.
+    QString failure() const { return failure_; }
 
 private:
     QString fileName_;
+    QString failure_;
     int fd_ = -1;
 };
 

@@ -117,7 +117,8 @@ TEST(ClsMainKeys, AmountBoxFiltersKeysAndInputMethodAlike)
         {"letter refused per key", {{S::Keys, QStringLiteral("1a2b")}}, QStringLiteral("12"), 2},
         {"second point kept", {{S::Keys, QStringLiteral("1.2.")}}, QStringLiteral("1.2."), 0},
         {"full-width stop from the input method", {{S::Keys, QStringLiteral("3")}, {S::Commit, QStringLiteral("。")}, {S::Keys, QStringLiteral("5")}}, QStringLiteral("3.5"), 0},
-        {"full-width comma from the input method", {{S::Commit, QStringLiteral("7，25")}}, QStringLiteral("7.25"), 0},
+        // "1，000" means a thousand to its writer: the comma is refused, not read as a point.
+        {"full-width comma refused", {{S::Commit, QStringLiteral("7，25")}}, QStringLiteral("725"), 1},
         {"full-width stop from the keyboard", {{S::Keys, QStringLiteral("8。1")}}, QStringLiteral("8.1"), 0},
         {"chinese commit refused once", {{S::Commit, QStringLiteral("1你好2")}}, QStringLiteral("12"), 1},
         {"full-width digit refused", {{S::Commit, QStringLiteral("３")}}, QString(), 1},

@@ -211,6 +211,22 @@ TEST_F(LoginTest, TypedLettersTurnUpperCaseButAChosenIdStaysAsListed)
     EXPECT_EQ(MainCls().PubLoginID(), QStringLiteral("low"));
 }
 
+TEST_F(LoginTest, TheIdListTakesNoTypedKeys)
+{
+    env->exec(QStringLiteral("insert into IUser (USERID,USERNAME,PSWORD,GROUPID) values ('low','小写','x','0002')"));
+    FrmLoginFrame login(*main);
+    login.show();
+    QCoreApplication::processEvents();
+    ASSERT_GE(login.CboUserID->count(), 2);
+    login.CboUserID->setCurrentIndex(0);
+    const QString id = login.txtLoginID->text();
+    // Typing another id's letters would choose that id and put it in the box.
+    typeText(login.CboUserID, login.CboUserID->itemText(1));
+    commitText(login.CboUserID, login.CboUserID->itemText(1));
+    EXPECT_EQ(login.CboUserID->currentIndex(), 0);
+    EXPECT_EQ(login.txtLoginID->text(), id);
+}
+
 TEST_F(LoginTest, EnterMovesOnFromTheIdAndSignsInFromThePassword)
 {
     FrmLoginFrame login(*main);
@@ -326,9 +342,16 @@ TEST_F(LoginTest, AnotherUsersSignInClosesTheDataWindowsFirst)
     flushDeletes();
     EXPECT_FALSE(data.isNull()) << "a failed attempt changes nothing";
 
-    QPointer<QWidget> stubborn = main->ShowNew(new RefusingWindow);
+    auto* refusing = new RefusingWindow;
+    refusing->setWindowTitle(QStringLiteral("收支信息"));
+    QPointer<QWidget> stubborn = main->ShowNew(refusing);
+    boxes.boxes.clear();
     signIn(QStringLiteral("BOB"), QStringLiteral("pw"));
     EXPECT_EQ(MainCls().PubLoginID(), QStringLiteral("admin")) << "a window that would not close stops the switch";
+    // ... and the user hears which window and why.
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("“收支信息”没有关闭"))) << boxes.lastText().toStdString();
+    EXPECT_EQ(boxes.boxes[0].style, mb::Exclamation);
     ASSERT_FALSE(stubborn.isNull());
     delete stubborn->parentWidget();
     signIn(QStringLiteral("BOB"), QStringLiteral("pw"));

@@ -47,7 +47,9 @@ TEST(PasswordEncoding, KnownForms)
         {QStringLiteral("zzzz"), QStringLiteral("[\\]^")},
         // Past 255 the shift goes on over Unicode; a shift never lands in the
         // surrogate block, which no text may hold.
-        {fromCodes({0xFF}), fromCodes({0x100})},
+        {fromCodes({0x2FF}), fromCodes({0x300})},
+        // Letters of every script count in their upper case: "ÿ" as "Ÿ" (U+0178).
+        {fromCodes({0xFF}), fromCodes({0x179})},
         {QStringLiteral("密码"), fromCodes({0x5BC6 + 1, 0x7801 + 2})},
         {fromCodes({0xD7FF}), fromCodes({0xE000})},
         {fromCodes({0x1F600}), fromCodes({0x1F601})},
@@ -98,8 +100,8 @@ TEST(PasswordEncoding, DecodingGivesThePasswordWithUpperCaseLetters)
         {QStringLiteral("secret9"), QStringLiteral("SECRET9")},
         {QStringLiteral("A1B2C3"), QStringLiteral("A1B2C3")},
         {QStringLiteral("密码abc"), QStringLiteral("密码ABC")},
-        // Only a to z have a case here: other letters come back as typed.
-        {fromCodes({0xFA, 0xFB, 0xFC}), fromCodes({0xFA, 0xFB, 0xFC})},
+        // Letters of every script come back in upper case.
+        {fromCodes({0xFA, 0xFB, 0xFC}), fromCodes({0xDA, 0xDB, 0xDC})},
         {fromCodes({0xD7FE, 0xD7FF, 0xE000}), fromCodes({0xD7FE, 0xD7FF, 0xE000})},
         {fromCodes({0x1F600, 'q'}), fromCodes({0x1F600, 'Q'})},
     };

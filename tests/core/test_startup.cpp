@@ -24,7 +24,13 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <QElapsedTimer>
 
 using namespace pellory;
 using pellory::test::ScriptedMessages;
@@ -369,6 +375,91 @@ TEST_F(SecondCopyTest, EndsAlsoWhileTheFirstCopyShowsOnlyItsSplash)
     EXPECT_EQ(MDIMain::loaded(), nullptr);
     EXPECT_NE(openSplash(), nullptr);
     EXPECT_EQ(useCount(), QStringLiteral("1"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupTest, WaitsForAnotherWritersLockInsteadOfFailing)
+{
+    makeEnv();
+    DbConnection.Close();
+    // Another program writes for a second, holding the file's exclusive lock.
+    std::atomic<bool> holding{false};
+    std::thread writer([&] {
+        Connection other;
+        other.Open(env->connString());
+        other.ExecuteNonQuery(QStringLiteral("BEGIN EXCLUSIVE"));
+        other.ExecuteNonQuery(QStringLiteral("update Para set UseCount=coalesce(UseCount,0)+10"));
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        other.ExecuteNonQuery(QStringLiteral("COMMIT"));
+    });
+    while (!holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QElapsedTimer clock;
+    clock.start();
+    const StartResult result = ModMain::Main({.showSplash = false});
+    const qint64 waited = clock.elapsed();
+    writer.join();
+    ASSERT_EQ(result, StartResult::Running) << (boxes.boxes.empty() ? std::string() : boxes.lastText().toStdString());
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_GE(waited, 500);
+    EXPECT_LT(waited, Connection::kBusyTimeoutMs);
+    EXPECT_EQ(useCount(), QStringLiteral("11"));
+}
+
+TEST_F(StartupTest, ALockFileThatCannotBeUsedIsNamedInsteadOfEndingSilently)
+{
+    makeEnv();
+    DbConnection.Close();
+    const QString counted = useCount();
+    // A folder where the lock file belongs (an earlier start left the file).
+    const QString lockFile = windows::InstanceLock(QLatin1String(ModMain::kProgramName)).fileName();
+    QFile::remove(lockFile);
+    ASSERT_TRUE(QDir().mkpath(lockFile));
+    struct RemoveAfter {
+        QString path;
+        ~RemoveAfter() { QDir().rmdir(path); }
+    } cleanup{lockFile};
+
+    ASSERT_EQ(ModMain::Main(), StartResult::StartError);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.lastText().contains(lockFile)) << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.lastText().contains(QString::fromLocal8Bit(std::strerror(EISDIR))))
+        << boxes.lastText().toStdString();
+    EXPECT_EQ(boxes.boxes[0].style, mb::Critical);
+    EXPECT_FALSE(DbConnection.IsOpen());
+    EXPECT_EQ(useCount(), counted);
+    flushDeletes();
+    EXPECT_EQ(openSplash(), nullptr);
+}
+
+TEST_F(StartupTest, WithoutADatabaseNothingIsCreated)
+{
+    makeEnv(false);
+    const QString home = env->root() + QStringLiteral("/fresh");
+    setenv("PELLORY_HOME", home.toUtf8().constData(), 1);
+    ASSERT_EQ(ModMain::Main({.showSplash = false}), StartResult::StartError);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.lastText().contains(home + QStringLiteral("/system/Money.DLL"))) << boxes.lastText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home)) << "no folder is made for a database that is not there";
+}
+
+TEST_F(StartupTest, AnEmptyDatabaseFileIsNamedAndLeftAsItIs)
+{
+    makeEnv(false);
+    {
+        QFile f(env->dbPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(ModMain::Main({.showSplash = false}), StartResult::StartError);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("0 字节"))) << boxes.lastText().toStdString();
+    EXPECT_FALSE(boxes.lastText().contains(QStringLiteral("no such table")));
+    EXPECT_EQ(QFileInfo(env->dbPath()).size(), 0);
+    EXPECT_FALSE(DbConnection.IsOpen());
 }
 
 } // namespace

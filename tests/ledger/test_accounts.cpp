@@ -218,7 +218,7 @@ TEST_F(AccountsTest, NewAccountStoresWhatTheDialogShows)
     const struct {
         const char* typed;
         double stored;
-    } balances[] = {{"", 0}, {"12.5", 12.5}, {"  3 ", 3}, {"1.2.3", 1.2}};
+    } balances[] = {{"", 0}, {"12.5", 12.5}, {"  3 ", 3}};
     for (const auto& b : balances) {
         SCOPED_TRACE(b.typed);
         ScriptedMessages boxes;
@@ -246,12 +246,13 @@ TEST_F(AccountsTest, NewAccountStoresWhatTheDialogShows)
         EXPECT_EQ(field(id.toLongLong(), "RecStatus"), "<null>");
         EXPECT_TRUE(d->AccountID.isEmpty());
     }
-    // The balance box takes numbers only.
+    // The balance box takes numbers only; the full-width stop is the point,
+    // the full-width comma is refused like any other character.
     auto d = openDialog("AddNew");
     ScriptedMessages boxes;
     typeText(d->TxtMsum, QStringLiteral("5a"));
-    commitText(d->TxtMsum, QStringLiteral("，25"));
-    EXPECT_EQ(d->TxtMsum->text(), QStringLiteral("5.25"));
+    commitText(d->TxtMsum, QStringLiteral("，25。5"));
+    EXPECT_EQ(d->TxtMsum->text(), QStringLiteral("525.5"));
     EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入数字"));
 }
 
@@ -311,6 +312,31 @@ TEST_F(AccountsTest, EnterMovesThroughTheDialogWithoutSaving)
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(env->scalar("select count(*) from AccountInfo"), "0");
     d->close();
+}
+
+TEST_F(AccountsTest, EditingAnAccountKeepsItsBalanceAsShown)
+{
+    // Expenses took one balance below zero; another has more digits than a
+    // short text shows. Saving a changed remark writes each back unchanged.
+    const struct {
+        double stored;
+        const char* shown;
+    } cases[] = {{-400.5, "-400.5"}, {1234.56, "1234.56"}, {0.1 + 0.2, "0.3"}, {0, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const qint64 id = account(QStringLiteral("卡%1").arg(c.shown), 1);
+        env->exec(QStringLiteral("update AccountInfo set Msum=%1 where ID=%2").arg(c.stored, 0, 'g', 17).arg(id));
+        ScriptedMessages boxes;
+        auto d = openDialog("Edit", id);
+        EXPECT_EQ(d->TxtMsum->text(), QString::fromLatin1(c.shown));
+        d->TxtRemark->setText(QStringLiteral("新说明"));
+        d->CmdOk->click();
+        ASSERT_TRUE(d->IsSaved) << boxes.lastText().toStdString();
+        EXPECT_DOUBLE_EQ(field(id, "Msum").toDouble(), c.stored);
+    }
+    // A minus that stands alone or before a blank is no number.
+    for (const char* typed : {"-", "- 5", "--5", "-1e3"})
+        EXPECT_FALSE(AccountStore::ParseBalance(QString::fromLatin1(typed)).has_value()) << typed;
 }
 
 TEST_F(AccountsTest, EditSelectsCodesByCodeAndKeepsADeletedCode)

@@ -9,6 +9,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -238,12 +239,16 @@ TEST_F(CodesTest, EditingACurrencyWithoutPriceRowAddsTheRow)
 
 TEST_F(CodesTest, RateCheckRefusesNoPositivePrice)
 {
+    const QString zero = QStringLiteral("汇率不能为空或为零!");
+    const QString unreadable = QStringLiteral("请输入正确的汇率!");
     const struct {
         const char* typed;
         const char* stored;   // nullptr: refused
+        const QString* box = nullptr;
     } cases[] = {
-        {"", nullptr}, {"0", nullptr}, {"0.0000", nullptr}, {".", nullptr}, {"abc", nullptr}, {"-2", nullptr},
-        {".5", "0.5"}, {"2.5", "2.5"}, {"7.1.2", "7.1"}, {" 8 ", "8"},
+        {"", nullptr, &zero}, {"0", nullptr, &zero}, {"0.0000", nullptr, &zero}, {".", nullptr, &unreadable},
+        {"abc", nullptr, &unreadable}, {"-2", nullptr, &unreadable}, {"7.1.2", nullptr, &unreadable},
+        {".5", "0.5"}, {"2.5", "2.5"}, {" 8 ", "8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -258,7 +263,7 @@ TEST_F(CodesTest, RateCheckRefusesNoPositivePrice)
             EXPECT_EQ(boxes.lastText(), kSaved);
             EXPECT_EQ(fresh.scalar("select PPrice from BillRate where Acode='2007'"), QString::fromLatin1(c.stored));
         } else {
-            EXPECT_EQ(boxes.lastText(), QStringLiteral("汇率不能为空或为零!"));
+            EXPECT_EQ(boxes.lastText(), *c.box);
             EXPECT_EQ(ModFunction::BoxColour(w->TxtBillRate), ModFunction::kRefusedColour);
             EXPECT_EQ(fresh.scalar("select count(*) from act where acode='2007'"), "0");
             // The refused colour goes with the next change.
@@ -357,6 +362,48 @@ TEST_F(CodesTest, EditAndDeleteOnAnEmptyListDoNothing)
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(w->TxtSno->text().isEmpty());
     EXPECT_FALSE(w->TxtInfo->isEnabled());
+}
+
+TEST_F(CodesTest, BoxStatesAndColoursThroughLoadNewEditAndSave)
+{
+    ScriptedMessages boxes;
+    auto w = open("20");
+    const QColor locked = ModFunction::kLockedColour;
+    struct State {
+        bool nameOpen;
+        QColor rateColour;
+    };
+    const auto expect = [&](const char* step, State s) {
+        SCOPED_TRACE(step);
+        EXPECT_FALSE(w->TxtSno->isEnabled());
+        EXPECT_EQ(ModFunction::BoxColour(w->TxtSno), locked);
+        EXPECT_EQ(w->TxtInfo->isEnabled(), s.nameOpen);
+        EXPECT_EQ(ModFunction::BoxColour(w->TxtInfo) == locked, !s.nameOpen);
+        // The price box is never disabled; its colour is the one the load or
+        // the last reset gave it.
+        EXPECT_TRUE(w->TxtBillRate->isEnabled());
+        EXPECT_EQ(ModFunction::BoxColour(w->TxtBillRate), s.rateColour);
+        // The code in its locked box reads in the ordinary text colour.
+        EXPECT_EQ(w->TxtSno->palette().color(QPalette::Disabled, QPalette::Text),
+                  w->TxtSno->palette().color(QPalette::Active, QPalette::Text));
+    };
+    expect("load", {false, locked});
+    w->CmdAddnew->click();
+    EXPECT_EQ(w->TxtBillRate->text(), QStringLiteral("1.0000"));
+    expect("new", {true, locked});
+    w->TxtInfo->setText(QStringLiteral("银币"));
+    w->CmdSave->click();
+    EXPECT_EQ(boxes.lastText(), kSaved);
+    EXPECT_TRUE(w->TxtBillRate->text().isEmpty());
+    expect("after save", {false, locked});
+    ASSERT_TRUE(selectCode(*w, QStringLiteral("2001")));
+    w->CmdEdit->click();
+    expect("edit", {true, locked});
+    w->TxtBillRate->setText(QStringLiteral("0"));
+    w->CmdSave->click();
+    expect("refused price", {true, ModFunction::kRefusedColour});
+    w->TxtBillRate->setText(QStringLiteral("2"));
+    expect("price changed", {true, QApplication::palette(w->TxtBillRate).color(QPalette::Active, QPalette::Base)});
 }
 
 } // namespace

@@ -416,9 +416,10 @@ TEST_F(FrmEODtlTest, AmountBoxTakesFullWidthStopAndComma)
     // An input method commits whole strings; a letter in one is dropped with the message.
     w.TxtMsum->clear();
     QInputMethodEvent commit;
+    // So is the full-width comma: "1，000" is a thousand, never 1.000.
     commit.setCommitString(QStringLiteral("3，7x"));
     QApplication::sendEvent(w.TxtMsum, &commit);
-    EXPECT_EQ(w.TxtMsum->text(), "3.7");
+    EXPECT_EQ(w.TxtMsum->text(), "37");
     EXPECT_EQ(texts(), QStringList{"请输入数字"});
 
     // Enter goes on to the remark instead of saving.

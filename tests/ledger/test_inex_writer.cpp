@@ -7,6 +7,7 @@
 #include "test_inex_fixture.h"
 
 #include <functional>
+#include <limits>
 
 namespace pellory::test {
 namespace {
@@ -303,6 +304,33 @@ TEST_F(InExWriterTest, ImpossibleSavesAreRefusedBeforeAnyStatement)
     for (const InExValues& v : {zeroRate, sameAccount, noTarget, notATransferItem, values(RecordKind::Out, 9001, 0, 1)})
         EXPECT_THROW(AddInExRecord(v), std::invalid_argument);
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(InExWriterTest, CorrectionsUseTheStoredAmountToTheLastBit)
+{
+    // Amounts with more digits than a 15-digit text keeps: a converted
+    // transfer (price 8 into price 3) and a plain record.
+    env->exec("update BillRate set PPrice=3 where Acode='2001'");
+    const double amount = 1234.5678901234567;
+    const double factor = 8.0 / 3.0;
+    const SaveResult pair = AddInExRecord(transfer(amount, kGold, kBank, factor));
+    const qint32 plain = AddInExRecord(values(RecordKind::Out, 9001, amount, kCash)).id;
+    const auto added = balances();
+    DeleteInExRecord(pair.id, RecordKind::Out);
+    DeleteInExRecord(plain, RecordKind::Out);
+    const auto after = balances();
+    EXPECT_EQ(after.at(kGold), added.at(kGold) + amount);
+    EXPECT_EQ(after.at(kBank), added.at(kBank) - factor * amount);
+    EXPECT_EQ(after.at(kCash), added.at(kCash) + amount);
+}
+
+TEST_F(InExWriterTest, AmountsBeyondAnyLedgerAreRefused)
+{
+    const QString before = snapshot();
+    for (double amount : {kMaxAmount * 1.0000001, 1e308, std::numeric_limits<double>::infinity()})
+        EXPECT_THROW(AddInExRecord(values(RecordKind::Out, 9001, amount, kCash)), std::invalid_argument) << amount;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_NO_THROW(AddInExRecord(values(RecordKind::Out, 9001, kMaxAmount, kCash)));
 }
 
 TEST(InExAmount, OnlyPlainPositiveNumbersParse)

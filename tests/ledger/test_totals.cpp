@@ -16,6 +16,9 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QLegend>
 
 namespace pellory::test {
 namespace {
@@ -274,6 +277,57 @@ TEST_F(TotalsTest, EachMenuUseOpensAWindowOfItsOwn)
     a->CmdExit->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(area.subWindowList().size(), 2);
+}
+
+TEST_F(TotalsTest, OpensOnTheAccountMadeFirstWhateverTheNamesSay)
+{
+    // By name 农行 (id 4) would come first; an index on the name must not
+    // decide which account a window opens on.
+    env->exec("create index if not exists test_by_name on AccountInfo (AName)");
+    for (RecordKind kind : {RecordKind::Entry, RecordKind::Out}) {
+        FrmInOutTotals w(kind);
+        w.Form_Load();
+        EXPECT_EQ(w.LstActName->item(0)->text(), "1");
+        EXPECT_EQ(w.CboActName->currentText(), QStringLiteral("现金"));
+        QStringList keys;
+        for (int i = 0; i < w.LstActName->count(); ++i)
+            keys << w.LstActName->item(i)->text();
+        EXPECT_EQ(keys, (QStringList{"1", "2", "3", "4"}));
+    }
+}
+
+TEST_F(TotalsTest, ThePulledOutSlicesLabelIsShownWhole)
+{
+    // Slices whose labels stand right, left and on top of the pie, one of
+    // them with a long item name.
+    add(9001, 5000.5, kFarm);
+    add(9002, 4000, kFarm);
+    add(9003, 5.5, kFarm);
+    add(9004, 0.25, kFarm);
+    env->exec("update act set aname='家居日常生活用品开支' where acode='9004'");
+    const auto w = open(RecordKind::Out);
+    w->show();
+    QApplication::processEvents();
+    const QRectF view = w->MSChart->chart()->rect();
+    for (int row = 1; row <= 4; ++row) {
+        SCOPED_TRACE(row);
+        w->MSChart_SeriesSelected(row);
+        QApplication::processEvents();
+        const QPieSlice* slice = w->ChartSeries()->slices().at(row - 1);
+        ASSERT_TRUE(slice->isLabelVisible());
+        int labels = 0;
+        for (QGraphicsItem* item : w->MSChart->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            // The legend names every slice; only the pie's own label counts here.
+            if (!text || !text->isVisible() || !text->toPlainText().contains(u'元')
+                || w->MSChart->chart()->legend()->isAncestorOf(text))
+                continue;
+            ++labels;
+            EXPECT_EQ(text->toPlainText(), slice->label());
+            EXPECT_TRUE(view.contains(text->sceneBoundingRect())) << text->toPlainText().toStdString();
+        }
+        EXPECT_EQ(labels, 1);
+    }
 }
 
 } // namespace

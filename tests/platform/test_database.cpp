@@ -1,6 +1,7 @@
 #include "platform/Connection.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -197,4 +198,48 @@ TEST_F(ConnectionTest, ErrorsCarryTheEnginesText)
         EXPECT_EQ(e.number(), SQLITE_ERROR);
         EXPECT_TRUE(e.description().contains(QStringLiteral("nowhere")));
     }
+}
+
+TEST_F(ConnectionTest, AnEmptyFileIsRefusedInWordsAndStaysEmpty)
+{
+    const QString empty = dir.path() + QStringLiteral("/empty.DLL");
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Connection c;
+    try {
+        c.Open(Connection::MakeConnString(empty, kKey));
+        FAIL() << "an empty file opened";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), SQLITE_NOTADB);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("0 字节"))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(empty));
+    }
+    EXPECT_FALSE(c.IsOpen());
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+}
+
+TEST_F(ConnectionTest, ANulInTheTextIsRefusedInWordsAndNothingChanges)
+{
+    Connection c;
+    c.Open(Connection::MakeConnString(path, kKey));
+    const QString name = QStringLiteral("Bo") + QChar(0) + QStringLiteral("b");
+    for (const QString& sql : {QStringLiteral("update t set name='") + name + QStringLiteral("' where id=1"),
+                               QStringLiteral("insert into t (id,name) values (2,'") + name + QStringLiteral("')")}) {
+        try {
+            Transaction t(c);
+            c.ExecuteNonQuery(QStringLiteral("update t set note='changed'"));
+            c.ExecuteNonQuery(sql);
+            t.commit();
+            FAIL() << "a statement with a NUL ran";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("空字符"))) << e.description().toStdString();
+            EXPECT_FALSE(e.description().contains(QStringLiteral("unrecognized")));
+        }
+    }
+    const Recordset rs = c.Execute(QStringLiteral("select name, note, (select count(*) from t) from t where id=1"));
+    EXPECT_EQ(rs.at(0, 0).toString(), QStringLiteral("Alice"));
+    EXPECT_EQ(rs.at(0, 1).toString(), QStringLiteral("x"));
+    EXPECT_EQ(rs.at(0, 2).toInt64(), 1);
 }

@@ -53,6 +53,34 @@ TEST(Paths, UncreatableFolderGivesEmptyText)
     EXPECT_EQ(paths::systemDir(), QString());
 }
 
+TEST(Paths, LookingForTheSystemFolderCreatesNothing)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/plainfile");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const struct {
+        QString home;
+        QString expected;
+    } cases[] = {
+        {dir.path() + QStringLiteral("/a/b"), dir.path() + QStringLiteral("/a/b/system")},
+        {dir.path() + QStringLiteral("/c/"), dir.path() + QStringLiteral("/c/system")},
+        {file + QStringLiteral("/below"), QString()},
+        {file, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home.toStdString());
+        ScopedEnv home("PELLORY_HOME", c.home);
+        EXPECT_EQ(paths::systemDirPath(), c.expected);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"plainfile"});
+    }
+    // A folder standing at the system folder's place is the folder itself.
+    ScopedEnv home("PELLORY_HOME", dir.path() + QStringLiteral("/w"));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/w/system")));
+    EXPECT_EQ(paths::systemDirPath(), dir.path() + QStringLiteral("/w/system"));
+}
+
 TEST(Paths, DefaultFollowsXdgDataHome)
 {
     QTemporaryDir dir;

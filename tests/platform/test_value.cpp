@@ -1,4 +1,5 @@
 #include "platform/Value.h"
+#include "support/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -39,4 +40,18 @@ TEST(Value, EmptyNullAndEmptyTextAreDistinct)
     EXPECT_FALSE(Value(QString()).isEmpty());
     EXPECT_FALSE(Value() == Value(QString()));
     EXPECT_FALSE(Value() == Value::null());
+}
+
+TEST(Value, NumbersReadAndWriteTheSameUnderADecimalCommaLocale)
+{
+    test::DecimalCommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no decimal-comma locale can be had on this machine";
+    EXPECT_DOUBLE_EQ(Value::leadingNumber(QStringLiteral("12.5")), 12.5);
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("836760.91")).toDouble(), 836760.91);
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("-4.25e2x")).toDouble(), -425.0);
+    // The locale's own separator is no decimal point here either.
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("12,5")).toDouble(), 12.0);
+    EXPECT_EQ(Value(1234.56).toString(), QStringLiteral("1234.56"));
+    EXPECT_EQ(Value(0.125).toString(), QStringLiteral("0.125"));
 }
