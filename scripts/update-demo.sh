@@ -19,7 +19,7 @@ case "$mode" in --ledvorn|--brisolt|--serve) ;; *) echo "usage: $0 [--ledvorn|--
 
 . scripts/deps.sh
 pellory_install_deps
-cmake -S . -B build -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B build >/dev/null
 cmake --build build -j "$(nproc)" --target Ledvorn Brisolt pellory-makedb
 
 key='Fkmvu#301.wev!%#$*^&'

@@ -236,7 +236,12 @@ TEST_F(BackupWindowTest, NoSystemFolderEndsTheProgramWithoutCopying)
 {
     auto w = window();
     w->TxtDestination->setText(folder + u'/');
-    qputenv("PELLORY_HOME", "/proc/pellory-none");
+    // A home that is a file cannot hold a system folder.
+    const QString notAFolder = env->root() + QStringLiteral("/not-a-folder");
+    QFile blocker(notAFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("PELLORY_HOME", notAFolder.toUtf8());
     w->CmdBackup_Click();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("安装错误，请重新安装！"));
