@@ -2,6 +2,11 @@
 
 #include "core/ClsMain.h"
 #include "core/ModMain.h"
+#include "debts/DebtStore.h"
+#include "platform/Connection.h"
+#include "platform/DbError.h"
+#include "platform/FlexGrid.h"
+#include "platform/MessageBox.h"
 #include "platform/Value.h"
 
 #include <QApplication>
@@ -111,6 +116,29 @@ void GrowInOnActivation(QWidget* window, bool& grown)
         return;
     grown = true;
     MainCls().FormAnim(window);
+}
+
+void FillQuietly(FlexGrid& grid, Recordset& rs)
+{
+    grid.setRedraw(false);
+    struct Redraw {
+        FlexGrid& grid;
+        ~Redraw() { grid.setRedraw(true); }
+    } redraw{grid};
+    MainCls().SetFillGridRec(grid, rs);
+}
+
+bool RunDelete(const std::function<void()>& remove)
+{
+    try {
+        remove();
+    } catch (const DebtMissing&) {
+        MsgBox(QStringLiteral("此记录已经不存在了！"), mb::Exclamation);
+    } catch (const DbError& e) {
+        MsgBox(e.description(), mb::Critical);
+        return false;
+    }
+    return true;
 }
 
 } // namespace pellory::debts

@@ -6,9 +6,16 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
 class QGridLayout;
 class QLabel;
 class QWidget;
+
+namespace pellory {
+class FlexGrid;
+class Recordset;
+}
 
 namespace pellory::debts {
 
@@ -37,6 +44,15 @@ void InstallEnterMovesOn(QWidget* box);
 
 // A loan or repayment id from its list cell ("12.00"); 0 for an empty cell.
 qint32 IdOfCell(const QString& cell);
+
+// Fills grid with the rows of rs without redrawing it row by row; it redraws
+// once at the end, also when filling fails.
+void FillQuietly(FlexGrid& grid, Recordset& rs);
+
+// Runs remove, one delete of a list. A row gone meanwhile is told the user and
+// counts as done (its balance was given back then); a refused statement is
+// told the user and returns false.
+bool RunDelete(const std::function<void()>& remove);
 
 // Runs the grow-in animation of window once per opening: on its first
 // activation, or right after it shows when the window system activates

@@ -111,6 +111,42 @@ void requireLoanCurrency(const StoredLoan& loan, qint32 account)
         throw CurrencyMismatch();
 }
 
+// The amount as kept, refusing one of 0 or less and a row without an account
+// before anything is written.
+double requireValues(double amount, qint32 account)
+{
+    const double kept = requireAmount(amount);
+    requireAccount(account);
+    return kept;
+}
+
+// The live loan sid as stored; DebtMissing when there is none.
+StoredLoan liveLoan(DebtKind kind, qint32 sid)
+{
+    std::optional<StoredLoan> loan = readLoan(kind, sid);
+    if (!loan)
+        throw DebtMissing();
+    return *loan;
+}
+
+// Inserts a row and moves its account by delta; returns the row's id.
+qint32 insertMoving(const QString& sql, qint32 account, double delta)
+{
+    run(sql);
+    const qint32 id = static_cast<qint32>(DbConnection.LastInsertId());
+    move(account, delta);
+    return id;
+}
+
+// A changed row: its stored amount goes back off its stored account, then
+// the new amount moves the new account. Both moves always run: an unchanged
+// save cancels out.
+void moveOver(qint32 oldAccount, double oldAmount, qint32 account, double amount, int sign)
+{
+    move(oldAccount, -sign * oldAmount);
+    move(account, sign * amount);
+}
+
 } // namespace
 
 int LoanSign(DebtKind kind)
@@ -139,37 +175,31 @@ bool HasLiveRepayment(qint32 sid)
 
 qint32 AddLoan(DebtKind kind, const LoanValues& v)
 {
-    const double amount = requireAmount(v.amount);
-    requireAccount(v.account);
+    const double amount = requireValues(v.amount, v.account);
     Transaction t(DbConnection);
-    run(QStringLiteral("Insert Into Debt (BTYPE,Person,Bdate,Bact,Msum,Reason,Remark,RecStatus,UserID,Bill) values ('")
+    const qint32 sid = insertMoving(
+        QStringLiteral("Insert Into Debt (BTYPE,Person,Bdate,Bact,Msum,Reason,Remark,RecStatus,UserID,Bill) values ('")
         + QLatin1String(Twin(kind).btype) + QStringLiteral("',") + quoted(v.person) + u',' + dateText(v.date) + u','
         + idText(v.account) + u',' + ModMain::SqlNumber(amount) + u',' + quoted(v.reason) + u',' + quoted(v.remark)
-        + QStringLiteral(",'',") + quoted(MainCls().PubLoginID()) + u',' + quoted(v.currency) + u')');
-    const qint32 sid = static_cast<qint32>(DbConnection.LastInsertId());
-    move(v.account, LoanSign(kind) * amount);
+        + QStringLiteral(",'',") + quoted(MainCls().PubLoginID()) + u',' + quoted(v.currency) + u')',
+        v.account, LoanSign(kind) * amount);
     t.commit();
     return sid;
 }
 
 void EditLoan(DebtKind kind, qint32 sid, const LoanValues& v)
 {
-    const double amount = requireAmount(v.amount);
-    requireAccount(v.account);
+    const double amount = requireValues(v.amount, v.account);
     Transaction t(DbConnection);
-    const std::optional<StoredLoan> old = readLoan(kind, sid);
-    if (!old)
-        throw DebtMissing();
-    const QString currency = v.currency.trimmed().isEmpty() ? old->currency : v.currency;
-    if (currency.compare(old->currency, Qt::CaseInsensitive) != 0 && HasLiveRepayment(sid))
+    const StoredLoan old = liveLoan(kind, sid);
+    const QString currency = v.currency.trimmed().isEmpty() ? old.currency : v.currency;
+    if (currency.compare(old.currency, Qt::CaseInsensitive) != 0 && HasLiveRepayment(sid))
         throw CurrencyLocked();
     run(QStringLiteral("Update Debt Set Bill=") + quoted(currency) + QStringLiteral(",Person=") + quoted(v.person)
         + QStringLiteral(",Bdate=") + dateText(v.date) + QStringLiteral(",Bact=") + idText(v.account)
         + QStringLiteral(",Msum=") + ModMain::SqlNumber(amount) + QStringLiteral(",Reason=") + quoted(v.reason)
         + QStringLiteral(",Remark=") + quoted(v.remark) + QStringLiteral(" Where SID=") + idText(sid));
-    // Both moves always run: an unchanged save cancels out.
-    move(old->account, -LoanSign(kind) * old->amount);
-    move(v.account, LoanSign(kind) * amount);
+    moveOver(old.account, old.amount, v.account, amount, LoanSign(kind));
     t.commit();
 }
 
@@ -190,40 +220,31 @@ LoanDelete DeleteLoan(DebtKind kind, qint32 sid)
 
 qint32 AddRepayment(DebtKind kind, qint32 sid, const RepayValues& v)
 {
-    const double amount = requireAmount(v.amount);
-    requireAccount(v.account);
+    const double amount = requireValues(v.amount, v.account);
     Transaction t(DbConnection);
-    const std::optional<StoredLoan> loan = readLoan(kind, sid);
-    if (!loan)
-        throw DebtMissing();
-    requireLoanCurrency(*loan, v.account);
-    run(QStringLiteral("Insert Into DebtDtl (SID,EnOut,RAct,RDate,RPerson,RSum,Remark,RecStatus,UserID) values (")
+    requireLoanCurrency(liveLoan(kind, sid), v.account);
+    const qint32 sdid = insertMoving(
+        QStringLiteral("Insert Into DebtDtl (SID,EnOut,RAct,RDate,RPerson,RSum,Remark,RecStatus,UserID) values (")
         + idText(sid) + QStringLiteral(",'") + QLatin1String(Twin(kind).enOut) + QStringLiteral("',") + idText(v.account)
         + u',' + dateText(v.date) + u',' + quoted(v.person) + u',' + ModMain::SqlNumber(amount) + u',' + quoted(v.remark)
-        + QStringLiteral(",'',") + quoted(MainCls().PubLoginID()) + u')');
-    const qint32 sdid = static_cast<qint32>(DbConnection.LastInsertId());
-    move(v.account, RepaySign(kind) * amount);
+        + QStringLiteral(",'',") + quoted(MainCls().PubLoginID()) + u')',
+        v.account, RepaySign(kind) * amount);
     t.commit();
     return sdid;
 }
 
 void EditRepayment(DebtKind kind, qint32 sdid, const RepayValues& v)
 {
-    const double amount = requireAmount(v.amount);
-    requireAccount(v.account);
+    const double amount = requireValues(v.amount, v.account);
     Transaction t(DbConnection);
     const std::optional<StoredRepayment> old = readRepayment(kind, sdid);
     if (!old)
         throw DebtMissing();
-    const std::optional<StoredLoan> loan = readLoan(kind, old->loan);
-    if (!loan)
-        throw DebtMissing();
-    requireLoanCurrency(*loan, v.account);
+    requireLoanCurrency(liveLoan(kind, old->loan), v.account);
     run(QStringLiteral("Update DebtDTL Set RAct=") + idText(v.account) + QStringLiteral(",RDate=") + dateText(v.date)
         + QStringLiteral(",RPerson=") + quoted(v.person) + QStringLiteral(",RSum=") + ModMain::SqlNumber(amount)
         + QStringLiteral(",Remark=") + quoted(v.remark) + QStringLiteral(" Where SDID=") + idText(sdid));
-    move(old->account, -RepaySign(kind) * old->amount);
-    move(v.account, RepaySign(kind) * amount);
+    moveOver(old->account, old->amount, v.account, amount, RepaySign(kind));
     t.commit();
 }
 

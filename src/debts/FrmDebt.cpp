@@ -129,12 +129,7 @@ void FrmDebt::fill(bool all)
 {
     Recordset rs = DbConnection.Execute(LoanListSql(kind_, all));
     GrdData->setRows(1);
-    GrdData->setRedraw(false);
-    struct Redraw {
-        FlexGrid* grid;
-        ~Redraw() { grid->setRedraw(true); }
-    } redraw{GrdData};
-    MainCls().SetFillGridRec(*GrdData, rs);
+    FillQuietly(*GrdData, rs);
 }
 
 void FrmDebt::ChkAll_Click()
@@ -190,15 +185,11 @@ void FrmDebt::CmdDelete_Click()
     if (MsgBox(QStringLiteral("确定要删除当前记录吗?"), mb::YesNo + mb::Question + mb::DefaultButton2) != mb::Yes)
         return;
     const DebtTwin& t = Twin(kind_);
-    try {
-        if (DeleteLoan(kind_, IdOfCell(GrdData->TextMatrix(row, ColID))) == LoanDelete::HasRepayments) {
-            MsgBox(utf8(t.deleteRefusal1) + u'\n' + utf8(t.deleteRefusal2), mb::Exclamation);
-            return;
-        }
-    } catch (const DebtMissing&) {
-        MsgBox(QStringLiteral("此记录已经不存在了！"), mb::Exclamation);
-    } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical);
+    LoanDelete result = LoanDelete::Deleted;
+    if (!RunDelete([&] { result = DeleteLoan(kind_, IdOfCell(GrdData->TextMatrix(row, ColID))); }))
+        return;
+    if (result == LoanDelete::HasRepayments) {
+        MsgBox(utf8(t.deleteRefusal1) + u'\n' + utf8(t.deleteRefusal2), mb::Exclamation);
         return;
     }
     Form_Load();

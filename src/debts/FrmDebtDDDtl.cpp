@@ -12,11 +12,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace pellory::debts {
 
@@ -34,7 +32,7 @@ const QString kOtherCurrency = QStringLiteral("该账户对应的币种跟此债
 
 } // namespace
 
-FrmDebtDDDtl::FrmDebtDDDtl(DebtKind kind, QWidget* parent) : QDialog(parent), kind_(kind)
+FrmDebtDDDtl::FrmDebtDDDtl(DebtKind kind, QWidget* parent) : DebtEditDialog(parent), kind_(kind)
 {
     const DebtTwin& t = Twin(kind);
     setObjectName(QLatin1String(t.repName));
@@ -49,16 +47,7 @@ FrmDebtDDDtl::FrmDebtDDDtl(DebtKind kind, QWidget* parent) : QDialog(parent), ki
     CmdOk = Named(new QPushButton(QStringLiteral("确定"), this), "CmdOk", t.tipRepOk);
     CmdExit = Named(new QPushButton(QStringLiteral("退出"), this), "CmdExit", "退出当前界面！");
 
-    DTBdate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DTBdate->setCalendarPopup(true);
-    for (QPushButton* b : {CmdOk, CmdExit}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    MainCls().InstallAmountFilter(TxtMsum);
-    for (QWidget* box : {static_cast<QWidget*>(CboAct), static_cast<QWidget*>(DTBdate), static_cast<QWidget*>(TxtMsum),
-                         static_cast<QWidget*>(TxtPerson)})
-        InstallEnterMovesOn(box);
+    setUpControls(DTBdate, TxtMsum, CmdOk, CmdExit, {CboAct, DTBdate, TxtMsum, TxtPerson});
 
     auto* boxes = new QGridLayout;
     AddLabelled(boxes, CboAct, utf8(t.repAccountLabel));
@@ -66,15 +55,7 @@ FrmDebtDDDtl::FrmDebtDDDtl(DebtKind kind, QWidget* parent) : QDialog(parent), ki
     AddLabelled(boxes, DTBdate, QStringLiteral("发生日期"));
     LblPerson = AddLabelled(boxes, TxtPerson, utf8(t.repPersonLabel), "LblPerson");
     AddLabelled(boxes, TxtRemark, QStringLiteral("备注"));
-    boxes->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(CmdOk);
-    buttons->addWidget(CmdExit);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(boxes);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    layOut(boxes, CmdOk, CmdExit);
     resize(kWidth, kHeight);
 
     connect(CmdOk, &QPushButton::clicked, this, [this] { guarded([this] { CmdOk_Click(); }); });
@@ -83,9 +64,7 @@ FrmDebtDDDtl::FrmDebtDDDtl(DebtKind kind, QWidget* parent) : QDialog(parent), ki
 
 void FrmDebtDDDtl::Form_Load()
 {
-    loaded_ = true;
-    grown_ = false;
-    saving_ = false;
+    beginLoad();
     for (QWidget* box : {static_cast<QWidget*>(CboAct), static_cast<QWidget*>(TxtMsum)})
         SetSystemColour(box);
     resize(kWidth, kHeight);
@@ -118,26 +97,13 @@ void FrmDebtDDDtl::FillForm()
     MainCls().SetCboItemData(*CboAct, static_cast<qint32>(rs.at(0, "RAct").toInt64()));
 }
 
-bool FrmDebtDDDtl::refuse(QWidget* box, const QString& text)
-{
-    if (box) {
-        box->setFocus();
-        SetRefused(box);
-    }
-    MsgBox(text, mb::Exclamation);
-    return false;
-}
-
 void FrmDebtDDDtl::CmdOk_Click()
 {
-    if (saving_)
-        return;
-    saving_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{saving_};
+    saveOnce([this] { save(); });
+}
 
+void FrmDebtDDDtl::save()
+{
     if (CboAct->currentIndex() < 0) {
         refuse(CboAct, utf8(Twin(kind_).repAccountRefusal));
         return;
@@ -160,51 +126,14 @@ void FrmDebtDDDtl::CmdOk_Click()
     v.date = DTBdate->date();
     v.person = TxtPerson->text();
     v.remark = TxtRemark->text();
-    try {
-        if (EditMode == 1)
-            EditRepayment(kind_, RepayID, v);
-        else
-            AddRepayment(kind_, DebtID, v);
-    } catch (const DebtMissing&) {
-        MsgBox(QStringLiteral("此记录已经不存在了，不能保存！"), mb::Exclamation);
-        return;
-    } catch (const CurrencyMismatch&) {
-        MsgBox(kOtherCurrency, mb::Exclamation);
-        return;
-    } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical, QStringLiteral("错误"));
-        return;
-    }
-    MsgBox(QStringLiteral("保存成功！"), mb::Information, QStringLiteral("恭喜"));
-    SaveOK = true;
-    accept();
-}
-
-void FrmDebtDDDtl::CmdExit_Click()
-{
-    SaveOK = false;
-    reject();
-}
-
-void FrmDebtDDDtl::done(int result)
-{
-    loaded_ = false;
-    QDialog::done(result);
-}
-
-void FrmDebtDDDtl::showEvent(QShowEvent* event)
-{
-    if (!loaded_)
-        Form_Load();
-    QDialog::showEvent(event);
-    GrowInOnShow(this, grown_);
-}
-
-void FrmDebtDDDtl::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        GrowInOnActivation(this, grown_);
+    writeAndClose<CurrencyMismatch>(
+        [&] {
+            if (EditMode == 1)
+                EditRepayment(kind_, RepayID, v);
+            else
+                AddRepayment(kind_, DebtID, v);
+        },
+        [] { MsgBox(kOtherCurrency, mb::Exclamation); });
 }
 
 } // namespace pellory::debts

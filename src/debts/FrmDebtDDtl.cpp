@@ -45,7 +45,7 @@ QString yuan(qint64 cents)
 
 } // namespace
 
-FrmDebtDDtl::FrmDebtDDtl(DebtKind kind, QWidget* parent) : QDialog(parent), kind_(kind)
+FrmDebtDDtl::FrmDebtDDtl(DebtKind kind, QWidget* parent) : DebtDialog(parent), kind_(kind)
 {
     const DebtTwin& t = Twin(kind);
     setObjectName(QLatin1String(t.repListName));
@@ -107,12 +107,7 @@ void FrmDebtDDtl::Form_Load()
                                      utf8(t.repListAccountHead), utf8(t.repListPersonHead), QStringLiteral("备注")});
     MainCls().SetGridColWidth(*GrdData, {0, 1200, 1000, 1500, 1000, 2000});
     Recordset rs = DbConnection.Execute(RepaymentListSql(DebtID));
-    GrdData->setRedraw(false);
-    struct Redraw {
-        FlexGrid* grid;
-        ~Redraw() { grid->setRedraw(true); }
-    } redraw{GrdData};
-    MainCls().SetFillGridRec(*GrdData, rs);
+    FillQuietly(*GrdData, rs);
     const double repaid = SumALL();
     LblSum->setText(yuan(centsOf(repaid)));
     LblRemain->setText(yuan(centsOf(DebtSum) - centsOf(repaid)));
@@ -171,15 +166,8 @@ void FrmDebtDDtl::CmdDelete_Click()
         return;
     if (MsgBox(QStringLiteral("确定要删除此条记录吗？"), mb::YesNo + mb::Question + mb::DefaultButton2) != mb::Yes)
         return;
-    try {
-        DeleteRepayment(kind_, id);
-    } catch (const DebtMissing&) {
-        // Deleted meanwhile: its balance was given back then.
-        MsgBox(QStringLiteral("此记录已经不存在了！"), mb::Exclamation);
-    } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical);
+    if (!RunDelete([&] { DeleteRepayment(kind_, id); }))
         return;
-    }
     SaveOK = true;
     Form_Load();
 }
@@ -187,21 +175,6 @@ void FrmDebtDDtl::CmdDelete_Click()
 void FrmDebtDDtl::CmdExit_Click()
 {
     reject();
-}
-
-void FrmDebtDDtl::showEvent(QShowEvent* event)
-{
-    if (!loaded_)
-        Form_Load();
-    QDialog::showEvent(event);
-    GrowInOnShow(this, grown_);
-}
-
-void FrmDebtDDtl::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        GrowInOnActivation(this, grown_);
 }
 
 } // namespace pellory::debts

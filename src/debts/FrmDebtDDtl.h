@@ -3,9 +3,9 @@
 // loan's live repayments with what is repaid and what is still owed, and
 // adds, changes and deletes repayments. The loan list makes a new one each
 // time and reloads itself when SaveOK comes back true.
+#include "debts/DebtDialog.h"
 #include "debts/DebtTwin.h"
 
-#include <QDialog>
 #include <QString>
 
 class QLabel;
@@ -17,7 +17,7 @@ class FlexGrid;
 
 namespace pellory::debts {
 
-class FrmDebtDDtl : public QDialog {
+class FrmDebtDDtl : public DebtDialog {
     Q_OBJECT
 public:
     explicit FrmDebtDDtl(DebtKind kind, QWidget* parent = nullptr);
@@ -43,7 +43,7 @@ public:
     QPushButton* CmdExit;
 
     // Lists the repayments and works out the two totals (after every change too).
-    void Form_Load();
+    void Form_Load() override;
     // The total of the amounts listed.
     double SumALL() const;
 
@@ -52,17 +52,11 @@ public:
     void CmdDelete_Click();
     void CmdExit_Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
 private:
     qint32 currentId() const;
     bool runRepayment(qint32 editMode, qint32 id);
 
     DebtKind kind_;
-    bool loaded_ = false;
-    bool grown_ = false;
 };
 
 } // namespace pellory::debts

@@ -12,12 +12,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace pellory::debts {
 
@@ -38,7 +36,7 @@ QString ownerCondition()
 
 } // namespace
 
-FrmDebtDtl::FrmDebtDtl(DebtKind kind, QWidget* parent) : QDialog(parent), kind_(kind)
+FrmDebtDtl::FrmDebtDtl(DebtKind kind, QWidget* parent) : DebtEditDialog(parent), kind_(kind)
 {
     const DebtTwin& t = Twin(kind);
     setObjectName(QLatin1String(t.loanName));
@@ -55,16 +53,7 @@ FrmDebtDtl::FrmDebtDtl(DebtKind kind, QWidget* parent) : QDialog(parent), kind_(
     CmdOk = Named(new QPushButton(QStringLiteral("确定"), this), "CmdOk", t.tipLoanOk);
     CmdExit = Named(new QPushButton(QStringLiteral("退出"), this), "CmdExit", "退出当前界面！");
 
-    DTBdate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DTBdate->setCalendarPopup(true);
-    for (QPushButton* b : {CmdOk, CmdExit}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    MainCls().InstallAmountFilter(TxtMsum);
-    for (QWidget* box : {static_cast<QWidget*>(CboAct), static_cast<QWidget*>(DTBdate), static_cast<QWidget*>(TxtMsum),
-                         static_cast<QWidget*>(TxtPerson)})
-        InstallEnterMovesOn(box);
+    setUpControls(DTBdate, TxtMsum, CmdOk, CmdExit, {CboAct, DTBdate, TxtMsum, TxtPerson});
 
     auto* boxes = new QGridLayout;
     AddLabelled(boxes, CboBill, QStringLiteral("币    种"));
@@ -74,15 +63,7 @@ FrmDebtDtl::FrmDebtDtl(DebtKind kind, QWidget* parent) : QDialog(parent), kind_(
     AddLabelled(boxes, TxtMsum, QStringLiteral("发生金额"));
     AddLabelled(boxes, TxtReason, QStringLiteral("借贷原因"));
     AddLabelled(boxes, TxtRemark, QStringLiteral("备注"));
-    boxes->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(CmdOk);
-    buttons->addWidget(CmdExit);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(boxes);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    layOut(boxes, CmdOk, CmdExit);
     resize(kWidth, kHeight);
 
     connect(CboBill, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { fillAccounts(); }); });
@@ -101,9 +82,7 @@ FrmDebtDtl& FrmDebtDtl::Default(DebtKind kind)
 
 void FrmDebtDtl::Form_Load()
 {
-    loaded_ = true;
-    grown_ = false;
-    saving_ = false;
+    beginLoad();
     // A shared window starts each opening as it first loaded: nothing of the
     // last loan, no refused colours, the currency open to choose.
     for (QWidget* box : {static_cast<QWidget*>(CboAct), static_cast<QWidget*>(TxtMsum), static_cast<QWidget*>(TxtPerson)})
@@ -153,27 +132,13 @@ void FrmDebtDtl::FillForm()
     CboBill->setEnabled(!Twin(kind_).currencyFixedOnEdit && !HasLiveRepayment(DebtID));
 }
 
-bool FrmDebtDtl::refuse(QWidget* box, const QString& text)
-{
-    if (box) {
-        box->setFocus();
-        SetRefused(box);
-    }
-    MsgBox(text, mb::Exclamation);
-    return false;
-}
-
 void FrmDebtDtl::CmdOk_Click()
 {
-    // A second click while a box of this save is up must not save twice.
-    if (saving_)
-        return;
-    saving_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{saving_};
+    saveOnce([this] { save(); });
+}
 
+void FrmDebtDtl::save()
+{
     const DebtTwin& t = Twin(kind_);
     if (CboAct->currentIndex() < 0) {
         refuse(CboAct, utf8(t.loanAccountRefusal));
@@ -196,51 +161,14 @@ void FrmDebtDtl::CmdOk_Click()
     v.reason = TxtReason->text();
     v.remark = TxtRemark->text();
     v.currency = CboBill->currentIndex() < 0 ? QString() : QString::number(CboBill->currentData().toInt());
-    try {
-        if (EditMode == 1)
-            EditLoan(kind_, DebtID, v);
-        else
-            AddLoan(kind_, v);
-    } catch (const DebtMissing&) {
-        MsgBox(QStringLiteral("此记录已经不存在了，不能保存！"), mb::Exclamation);
-        return;
-    } catch (const CurrencyLocked&) {
-        refuse(CboBill, QStringLiteral("此记录已有归还记录，不能修改币种！"));
-        return;
-    } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical, QStringLiteral("错误"));
-        return;
-    }
-    MsgBox(QStringLiteral("保存成功！"), mb::Information, QStringLiteral("恭喜"));
-    SaveOK = true;
-    accept();
-}
-
-void FrmDebtDtl::CmdExit_Click()
-{
-    SaveOK = false;
-    reject();
-}
-
-void FrmDebtDtl::done(int result)
-{
-    loaded_ = false;
-    QDialog::done(result);
-}
-
-void FrmDebtDtl::showEvent(QShowEvent* event)
-{
-    if (!loaded_)
-        Form_Load();
-    QDialog::showEvent(event);
-    GrowInOnShow(this, grown_);
-}
-
-void FrmDebtDtl::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        GrowInOnActivation(this, grown_);
+    writeAndClose<CurrencyLocked>(
+        [&] {
+            if (EditMode == 1)
+                EditLoan(kind_, DebtID, v);
+            else
+                AddLoan(kind_, v);
+        },
+        [this] { refuse(CboBill, QStringLiteral("此记录已有归还记录，不能修改币种！")); });
 }
 
 } // namespace pellory::debts

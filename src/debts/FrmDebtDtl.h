@@ -3,9 +3,8 @@
 // lent). It adds a loan or changes one and moves its account through the
 // debt store. The loan lists use one shared window per kind; the wizard menu
 // items make a fresh one each time.
+#include "debts/DebtDialog.h"
 #include "debts/DebtTwin.h"
-
-#include <QDialog>
 
 class QComboBox;
 class QDateEdit;
@@ -15,7 +14,7 @@ class QPushButton;
 
 namespace pellory::debts {
 
-class FrmDebtDtl : public QDialog {
+class FrmDebtDtl : public DebtEditDialog {
     Q_OBJECT
 public:
     explicit FrmDebtDtl(DebtKind kind, QWidget* parent = nullptr);
@@ -25,9 +24,8 @@ public:
 
     DebtKind Kind() const { return kind_; }
 
-    // Set by the opener; SaveOK read back after the window closes.
-    bool SaveOK = false;
-    qint32 EditMode = 0;   // 0 adds a loan, 1 changes the loan DebtID
+    // Set by the opener with EditMode (0 adds a loan, 1 changes the loan
+    // DebtID); SaveOK read back after the window closes.
     qint32 DebtID = 0;
 
     QComboBox* CboBill;
@@ -43,25 +41,15 @@ public:
 
     // Fills the lists and boxes for this opening, from nothing (add) or from
     // the loan (change); showing the window runs it when the opener has not.
-    void Form_Load();
+    void Form_Load() override;
     void FillForm();
     void CmdOk_Click();
-    void CmdExit_Click();
-
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void fillAccounts();
-    bool refuse(QWidget* box, const QString& text);
+    void save();
 
     DebtKind kind_;
-    bool loaded_ = false;
-    bool grown_ = false;
-    bool saving_ = false;
 };
 
 } // namespace pellory::debts

@@ -42,24 +42,6 @@ constexpr int kChartHeightTwips = 5895;
 
 constexpr const char* kDateTip = "选择需要查询的日期段";
 
-QLabel* labelFor(QWidget* parent, const char* text, QWidget* box, const char* name)
-{
-    auto* label = ledger::Named(new QLabel(QString::fromUtf8(text), parent), name);
-    label->setBuddy(box);
-    box->setAccessibleName(label->text());
-    return label;
-}
-
-QDateEdit* newDateBox(QWidget* parent, const char* name)
-{
-    auto* box = ledger::Named(new QDateEdit(parent), name, kDateTip);
-    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    box->setCalendarPopup(true);
-    // The totals follow a date when it is complete, not every typed digit.
-    box->setKeyboardTracking(false);
-    return box;
-}
-
 } // namespace
 
 FrmEnOut::FrmEnOut(QWidget* parent) : QWidget(parent)
@@ -75,17 +57,17 @@ FrmEnOut::FrmEnOut(QWidget* parent) : QWidget(parent)
     CboActName = ledger::Named(new QComboBox(FraQuery), "CboActName",
                                "请选择您要查询的账户名称！把方框中的小勾去掉表示查询全部账户！");
     CboActName->setMinimumContentsLength(10);
-    LblAccount = labelFor(FraQuery, "账户名称", CboActName, "LblAccount");
+    LblAccount = ledger::LabelFor(FraQuery, "账户名称", CboActName, "LblAccount");
     LstActName = ledger::Named(new QListWidget(this), "LstActName");
     LstActName->hide();
     CboClass = ledger::Named(new QComboBox(FraQuery), "CboClass", "选择查询的收支项目");
-    LblClass = labelFor(FraQuery, "收支项目", CboClass, "LblClass");
+    LblClass = ledger::LabelFor(FraQuery, "收支项目", CboClass, "LblClass");
     LstClass = ledger::Named(new QListWidget(this), "LstClass");
     LstClass->hide();
-    DTB = newDateBox(FraQuery, "DTB");
-    DTE = newDateBox(FraQuery, "DTE");
-    LblDate = labelFor(FraQuery, "日期段", DTB, "LblDate");
-    LblDateTo = labelFor(FraQuery, "至", DTE, "LblDateTo");
+    DTB = ledger::NewQueryDateBox(FraQuery, "DTB", kDateTip);
+    DTE = ledger::NewQueryDateBox(FraQuery, "DTE", kDateTip);
+    LblDate = ledger::LabelFor(FraQuery, "日期段", DTB, "LblDate");
+    LblDateTo = ledger::LabelFor(FraQuery, "至", DTE, "LblDateTo");
     CmdOk = ledger::Named(new QPushButton(QStringLiteral("刷新(&R)"), this), "CmdOk");
     CmdExit = ledger::Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
     CmdOk->setAutoDefault(true);
@@ -197,23 +179,7 @@ void FrmEnOut::CmdOk_Click()
 {
     // Working the totals out lets window messages run; a change made
     // meanwhile works them out again afterwards, never inside.
-    if (refreshing_) {
-        again_ = true;
-        return;
-    }
-    refreshing_ = true;
-    struct Done {
-        FrmEnOut* w;
-        ~Done()
-        {
-            w->GrdData->setRedraw(true);
-            w->refreshing_ = false;
-        }
-    } done{this};
-    do {
-        again_ = false;
-        refreshOnce();
-    } while (again_);
+    refresh_.Run([this] { refreshOnce(); }, [this] { GrdData->setRedraw(true); });
 }
 
 void FrmEnOut::refreshOnce()

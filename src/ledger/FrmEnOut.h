@@ -4,6 +4,8 @@
 // the user's accounts, a total row and a chart of each item's share. A
 // double-click on an item opens a record list of its own, preset to that
 // item, the same account choice and the same dates.
+#include "ledger/RefreshLoop.h"
+
 #include <QDate>
 #include <QString>
 #include <QWidget>
@@ -74,8 +76,7 @@ private:
     void setHeads();
 
     ItemTotals* totals_;
-    bool refreshing_ = false;
-    bool again_ = false;
+    ledger::RefreshLoop refresh_;
 };
 
 } // namespace pellory

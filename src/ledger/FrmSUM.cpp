@@ -42,25 +42,7 @@ const QStringList& kindTexts()
     return texts;
 }
 
-// A label for box, its buddy, whose text is the box's accessible name.
-QLabel* labelFor(QWidget* parent, const char* text, QWidget* box, const char* name)
-{
-    auto* label = ledger::Named(new QLabel(QString::fromUtf8(text), parent), name);
-    label->setBuddy(box);
-    box->setAccessibleName(label->text());
-    return label;
-}
-
-QDateEdit* newDateBox(QWidget* parent, const char* name)
-{
-    auto* box = ledger::Named(new QDateEdit(parent), name, "选择需要查看的日期段！");
-    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    box->setCalendarPopup(true);
-    // A date being typed is not a date yet: the list follows when it is
-    // complete (Enter, leaving the box, the arrows or the calendar).
-    box->setKeyboardTracking(false);
-    return box;
-}
+constexpr const char* kDateTip = "选择需要查看的日期段！";
 
 // The index of the first entry of keys whose text is key; -1 when none is.
 int indexOfKey(const QListWidget& keys, const QString& key)
@@ -91,13 +73,13 @@ FrmSUM::FrmSUM(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("FrmSUM"));
     setWindowTitle(QStringLiteral("账户收支明细"));
 
-    DTB = newDateBox(this, "DTB");
-    DTE = newDateBox(this, "DTE");
-    LblDate = labelFor(this, "日期段", DTB, "LblDate");
-    LblDateTo = labelFor(this, "至", DTE, "LblDateTo");
+    DTB = ledger::NewQueryDateBox(this, "DTB", kDateTip);
+    DTE = ledger::NewQueryDateBox(this, "DTE", kDateTip);
+    LblDate = ledger::LabelFor(this, "日期段", DTB, "LblDate");
+    LblDateTo = ledger::LabelFor(this, "至", DTE, "LblDateTo");
     CboClass = ledger::Named(new QComboBox(this), "CboClass", "选择需要查看的收支项目！");
     CboClass->setMinimumContentsLength(12);
-    LblClass = labelFor(this, "收支项目", CboClass, "LblClass");
+    LblClass = ledger::LabelFor(this, "收支项目", CboClass, "LblClass");
     LstClass = ledger::Named(new QListWidget(this), "LstClass");
     LstClass->hide();
     ChkACT = ledger::Named(new QCheckBox(this), "ChkACT", "去掉方框中的小勾表示选择全部账户！");
@@ -106,15 +88,15 @@ FrmSUM::FrmSUM(QWidget* parent) : QWidget(parent)
     CboActName = ledger::Named(new QComboBox(this), "CboActName",
                                "选择需要查看收支明细的账户名称，去掉左边方框中的小勾表示选择全部账户！");
     CboActName->setMinimumContentsLength(10);
-    LblAccount = labelFor(this, "账户", CboActName, "LblAccount");
+    LblAccount = ledger::LabelFor(this, "账户", CboActName, "LblAccount");
     LstActName = ledger::Named(new QListWidget(this), "LstActName");
     LstActName->hide();
     CboEnOut = ledger::Named(new QComboBox(this), "CboEnOut", "选择需要查看的收支类别！");
-    LblEnOut = labelFor(this, "收支", CboEnOut, "LblEnOut");
+    LblEnOut = ledger::LabelFor(this, "收支", CboEnOut, "LblEnOut");
     LstEnOut = ledger::Named(new QListWidget(this), "LstEnOut");
     LstEnOut->hide();
     TxtRemark = ledger::Named(new QLineEdit(this), "TxtRemark", "您可以填上用来查找匹配的收支明细记录！");
-    LblRemark = labelFor(this, "收支说明", TxtRemark, "LblRemark");
+    LblRemark = ledger::LabelFor(this, "收支说明", TxtRemark, "LblRemark");
     CmdOk = ledger::Named(new QPushButton(QStringLiteral("查询(&Q)"), this), "CmdOk");
     CmdExit = ledger::Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
     CmdOk->setAutoDefault(true);
@@ -286,23 +268,7 @@ void FrmSUM::CmdOk_Click()
     remarkTimer_->stop();
     // Filling a long list lets window messages run; a change made meanwhile
     // lists again once this list is done, never inside it.
-    if (listing_) {
-        again_ = true;
-        return;
-    }
-    listing_ = true;
-    struct Done {
-        FrmSUM* w;
-        ~Done()
-        {
-            w->GrdData->setRedraw(true);
-            w->listing_ = false;
-        }
-    } done{this};
-    do {
-        again_ = false;
-        listOnce();
-    } while (again_);
+    listing_.Run([this] { listOnce(); }, [this] { GrdData->setRedraw(true); });
 }
 
 void FrmSUM::listOnce()

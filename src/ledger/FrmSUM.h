@@ -4,6 +4,8 @@
 // kind and a text the remark must contain, with a total row. Every change of
 // a filter lists again. The menu shows one shared list; the totals over a
 // date range open further lists of their own, preset to one item row.
+#include "ledger/RefreshLoop.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -79,8 +81,7 @@ private:
     bool gatherFilter(RecordFilter& filter) const;
 
     QTimer* remarkTimer_;
-    bool listing_ = false;
-    bool again_ = false;
+    ledger::RefreshLoop listing_;
     int queries_ = 0;
 };
 

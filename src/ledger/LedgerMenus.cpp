@@ -16,7 +16,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -164,6 +166,23 @@ QString SelectedKey(const QComboBox& names, const QListWidget& keys)
     if (index < 0 || index >= keys.count())
         return QString();
     return keys.item(index)->text();
+}
+
+QLabel* LabelFor(QWidget* parent, const char* text, QWidget* box, const char* name)
+{
+    auto* label = Named(new QLabel(QString::fromUtf8(text), parent), name);
+    label->setBuddy(box);
+    box->setAccessibleName(label->text());
+    return label;
+}
+
+QDateEdit* NewQueryDateBox(QWidget* parent, const char* name, const char* tip)
+{
+    auto* box = Named(new QDateEdit(parent), name, tip);
+    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    box->setCalendarPopup(true);
+    box->setKeyboardTracking(false);
+    return box;
 }
 
 } // namespace pellory::ledger

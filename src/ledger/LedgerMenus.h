@@ -9,6 +9,8 @@
 #include <QString>
 
 class QComboBox;
+class QDateEdit;
+class QLabel;
 class QListWidget;
 class QMdiArea;
 class QWidget;
@@ -69,6 +71,14 @@ void PlaceWindow(QWidget* window, int widthTwips, int heightTwips);
 void FillKeyedLists(QComboBox& names, QListWidget& keys, const QString& sql);
 // The key at the position of the selected name; "" with nothing selected.
 QString SelectedKey(const QComboBox& names, const QListWidget& keys);
+
+// A label named name for box, its buddy, whose text is the box's accessible
+// name (what a screen reader says on entering the box).
+QLabel* LabelFor(QWidget* parent, const char* text, QWidget* box, const char* name);
+// A date box of a query window, named name with its tool tip tip. A date
+// being typed is not a date yet: the query follows when it is complete
+// (Enter, leaving the box, the arrows or the calendar), not every digit.
+QDateEdit* NewQueryDateBox(QWidget* parent, const char* name, const char* tip);
 
 // Gives a control of these windows its name (tests find it by that name) and
 // its tool tip, and returns it.

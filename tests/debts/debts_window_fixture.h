@@ -3,6 +3,7 @@
 // the grow-in animation, and a script that acts on modal windows one after
 // the other while the code under test waits in them.
 #include "debts_fixture.h"
+#include "platform/FlexGrid.h"
 #include "support/ScriptedMessages.h"
 
 #include <QApplication>
@@ -89,6 +90,15 @@ protected:
     {
         MainCls().AnimationSleep = nullptr;
         DebtTest::TearDown();
+    }
+
+    // The texts of one column of a grid, below its head row.
+    static QStringList column(const FlexGrid* grid, int col)
+    {
+        QStringList out;
+        for (int r = 1; r < grid->Rows(); ++r)
+            out << grid->TextMatrix(r, col);
+        return out;
     }
 
     QStringList texts() const

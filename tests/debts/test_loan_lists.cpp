@@ -40,14 +40,6 @@ protected:
         w->Form_Load();
         return w;
     }
-
-    static QStringList column(const FlexGrid* grid, int col)
-    {
-        QStringList out;
-        for (int r = 1; r < grid->Rows(); ++r)
-            out << grid->TextMatrix(r, col);
-        return out;
-    }
 };
 
 TEST_F(LoanListTest, EachKindListsItsOpenLoansAndAllOfThemWithTheBoxTicked)
