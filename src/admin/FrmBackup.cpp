@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/MDIMain.h"
 #include "core/ModMain.h"
+#include "platform/Accessible.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
@@ -58,8 +59,7 @@ FrmBackup::FrmBackup(QWidget* parent) : QDialog(parent)
     TxtDestination->setReadOnly(true);
     TxtDestination->setEnabled(false);
     TxtDestination->setToolTip(QStringLiteral("它显示的是保存备份文件的目录，点击右边的小按钮选择目录！"));
-    TxtDestination->setAccessibleName(Label2->text());
-    Label2->setBuddy(TxtDestination);
+    LabelBox(Label2, TxtDestination);
     CmdDestination = new QToolButton(this);
     CmdDestination->setObjectName(QStringLiteral("CmdDestination"));
     CmdDestination->setText(QStringLiteral("..."));

@@ -8,6 +8,7 @@
 #include "core/ClsFileDlg.h"
 #include "core/ClsMainBase.h"
 #include "core/ModMain.h"
+#include "platform/Accessible.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -42,8 +43,7 @@ QLineEdit* pathBox(QWidget* parent, const char* name, QLabel* label)
 {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
-    box->setAccessibleName(label->text());
-    label->setBuddy(box);
+    LabelBox(label, box);
     return box;
 }
 

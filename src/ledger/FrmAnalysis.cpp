@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "ledger/AnalysisStore.h"
 #include "ledger/LedgerMenus.h"
+#include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/FileDialogService.h"
 #include "platform/MessageBox.h"
@@ -92,8 +93,7 @@ QBrush depthBrush(Qt::Orientation across)
 template <class W>
 W* withLabel(W* box, QLabel* label)
 {
-    label->setBuddy(box);
-    box->setAccessibleName(label->text());
+    LabelBox(label, box);
     return box;
 }
 

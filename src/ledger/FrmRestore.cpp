@@ -2,6 +2,7 @@
 
 #include "core/ClsMain.h"
 #include "core/Globals.h"
+#include "platform/Accessible.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
 
@@ -29,8 +30,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QWidget* b
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
-    l->setBuddy(buddy);
-    buddy->setAccessibleName(text);
+    LabelBox(l, buddy);
     return l;
 }
 

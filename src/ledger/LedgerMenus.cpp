@@ -12,6 +12,7 @@
 #include "ledger/FrmWizardInOut.h"
 #include "ledger/ModFunction.h"
 #include "core/MDIMain.h"
+#include "platform/Accessible.h"
 #include "platform/Twips.h"
 
 #include <QComboBox>
@@ -171,8 +172,7 @@ QString SelectedKey(const QComboBox& names, const QListWidget& keys)
 QLabel* LabelFor(QWidget* parent, const char* text, QWidget* box, const char* name)
 {
     auto* label = Named(new QLabel(QString::fromUtf8(text), parent), name);
-    label->setBuddy(box);
-    box->setAccessibleName(label->text());
+    LabelBox(label, box);
     return label;
 }
 

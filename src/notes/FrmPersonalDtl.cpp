@@ -1,5 +1,6 @@
 #include "notes/FrmPersonalDtl.h"
 
+#include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
@@ -54,8 +55,7 @@ W* named(W* w, const char* name)
 QLabel* labelFor(QWidget* parent, QWidget* box, const QString& text)
 {
     auto* label = new QLabel(text, parent);
-    label->setBuddy(box);
-    box->setAccessibleName(text);
+    LabelBox(label, box);
     return label;
 }
 

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/MDIMain.h"
 #include "notes/FrmPersonalDtl.h"
+#include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/DbError.h"
 #include "platform/FlexGrid.h"
@@ -87,8 +88,7 @@ FrmPersonalList::FrmPersonalList(NoteKind kind, QWidget* parent) : QWidget(paren
     ChkOK->setChecked(look.monthAtOpen);
     // The picker's own label reads as the month filter it belongs to.
     auto* monthLabel = new QLabel(QStringLiteral("月份"), this);
-    monthLabel->setBuddy(DTPicker);
-    DTPicker->setAccessibleName(monthLabel->text());
+    LabelBox(monthLabel, DTPicker);
     if (look.notDoneCaption) {
         ChkIsOK = named(new QCheckBox(QString::fromUtf8(look.notDoneCaption), this), "ChkIsOK");
         ChkIsOK->setChecked(true);
