@@ -18,6 +18,8 @@ mode="${1:---ledvorn}"
 case "$mode" in --ledvorn|--brisolt|--serve) ;; *) echo "usage: $0 [--ledvorn|--brisolt|--serve]" >&2; exit 2 ;; esac
 
 . scripts/deps.sh
+# The sample list is served by Python's own web server.
+PELLORY_PACKAGES+=(python3)
 pellory_install_deps
 cmake -S . -B build >/dev/null
 cmake --build build -j "$(nproc)" --target Ledvorn Brisolt pellory-makedb
