@@ -1,6 +1,7 @@
 #include "debts/DebtDialog.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "debts/DebtForms.h"
 
@@ -67,7 +68,7 @@ bool DebtEditDialog::refuse(QWidget* box, const QString& text)
 {
     if (box) {
         box->setFocus();
-        SetRefused(box);
+        SetBoxColour(box, kRefusedColour);
     }
     MsgBox(text, mb::Exclamation);
     return false;

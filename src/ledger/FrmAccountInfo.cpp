@@ -1,6 +1,7 @@
 #include "ledger/FrmAccountInfo.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "core/ModMain.h"
 #include "ledger/AccountStore.h"
@@ -102,21 +103,21 @@ FrmAccountInfo::FrmAccountInfo(QWidget* parent) : QDialog(parent)
     for (QWidget* box : {static_cast<QWidget*>(TxtAName), static_cast<QWidget*>(TxtAccount),
                          static_cast<QWidget*>(DTPsDate), static_cast<QWidget*>(TxtPerson),
                          static_cast<QWidget*>(TxtMsum), static_cast<QWidget*>(TxtRemark)})
-        ModFunction::InstallEnterMovesOn(box);
+        InstallEnterMovesOn(box);
     const std::pair<QComboBox*, QListWidget*> pairs[] = {
         {CboAccountType, LstAccountType}, {CboBank, LstBank}, {CboBill, LstBill}};
     for (const auto& [cbo, lst] : pairs) {
         lst->setVisible(false);
         // The lists offer their entries only; typing chooses nothing.
-        ModFunction::InstallEnterMovesOn(cbo, true);
+        InstallEnterMovesOn(cbo, true);
         connect(cbo, &QComboBox::currentIndexChanged, lst, [lst = lst](int i) {
             if (i >= 0 && i < lst->count())
                 lst->setCurrentRow(i);
         });
     }
-    ModFunction::ResetRefusedColourOnChange(TxtMsum);
+    ResetRefusedColourOnChange(TxtMsum);
     for (QLineEdit* box : {TxtAName, TxtAccount}) {
-        ModFunction::ResetRefusedColourOnChange(box);
+        ResetRefusedColourOnChange(box);
         connect(box, &QLineEdit::textChanged, CmdOk, [this] { CmdOk->setEnabled(true); });
     }
 
@@ -199,7 +200,7 @@ void FrmAccountInfo::CmdOk_Click()
 {
     const auto refuse = [](QLineEdit* box, const QString& text) {
         MsgBox(text, mb::Exclamation);
-        ModFunction::SetBoxColour(box, ModFunction::kRefusedColour);
+        SetBoxColour(box, kRefusedColour);
         box->setFocus();
     };
     if (Trim(TxtAName->text()).isEmpty()) {

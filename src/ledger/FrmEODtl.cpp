@@ -1,10 +1,10 @@
 #include "ledger/FrmEODtl.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "ledger/InExWriter.h"
 #include "ledger/LedgerMenus.h"
-#include "ledger/ModFunction.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
@@ -82,7 +82,7 @@ FrmEODtl::FrmEODtl(QWidget* parent) : QDialog(parent)
     for (QComboBox* list : {CboType, CboActName, CboActNm})
         SwallowTypedKeys(list);
     TxtMsum->installEventFilter(this);
-    ModFunction::ResetRefusedColourOnChange(TxtMsum);
+    ResetRefusedColourOnChange(TxtMsum);
 
     auto* boxes = new QGridLayout;
     const struct {
@@ -142,7 +142,7 @@ void FrmEODtl::Form_Load()
     ChkOK->setChecked(false);
     CboActNm->setEnabled(false);
     CboActNm->clear();
-    ModFunction::SetSystemColour(TxtMsum);
+    SetSystemColour(TxtMsum);
     resize(kWidth, kHeight);
 
     MainCls().FormAnimB4(this);
@@ -246,7 +246,7 @@ bool FrmEODtl::refuse(QWidget* box, const QString& text)
     if (box) {
         box->setFocus();
         if (box == TxtMsum)
-            ModFunction::SetBoxColour(box, ModFunction::kRefusedColour);
+            SetBoxColour(box, kRefusedColour);
     }
     MsgBox(text, mb::Exclamation);
     return false;

@@ -1,6 +1,7 @@
 #include "ledger/FrmInfo.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "ledger/CodeStore.h"
 #include "ledger/ModFunction.h"
@@ -70,11 +71,11 @@ FrmInfo::FrmInfo(QWidget* parent) : QDialog(parent)
     LblBillRate->setVisible(false);
     TxtBillRate->setVisible(false);
     MainCls().InstallAmountFilter(TxtBillRate);
-    ModFunction::InstallEnterMovesOn(TxtSno, true);
-    ModFunction::InstallEnterMovesOn(TxtInfo);
-    ModFunction::InstallEnterMovesOn(TxtBillRate);
-    ModFunction::ResetRefusedColourOnChange(TxtInfo);
-    ModFunction::ResetRefusedColourOnChange(TxtBillRate);
+    InstallEnterMovesOn(TxtSno, true);
+    InstallEnterMovesOn(TxtInfo);
+    InstallEnterMovesOn(TxtBillRate);
+    ResetRefusedColourOnChange(TxtInfo);
+    ResetRefusedColourOnChange(TxtBillRate);
 
     auto* boxes = new QGridLayout(FrameA);
     boxes->addWidget(LblSno, 0, 0);
@@ -157,10 +158,10 @@ void FrmInfo::setNameBoxesOpen(bool open)
     // and keeps the colour that the load or the last reset gave it.
     TxtInfo->setEnabled(open);
     if (open)
-        ModFunction::SetSystemColour(TxtInfo);
+        SetSystemColour(TxtInfo);
     else
-        ModFunction::SetBoxColour(TxtInfo, ModFunction::kLockedColour);
-    ModFunction::SetBoxColour(TxtSno, ModFunction::kLockedColour);
+        SetBoxColour(TxtInfo, kLockedColour);
+    SetBoxColour(TxtSno, kLockedColour);
 }
 
 void FrmInfo::FormInitial()
@@ -170,7 +171,7 @@ void FrmInfo::FormInitial()
     TxtInfo->clear();
     TxtBillRate->clear();
     setNameBoxesOpen(false);
-    ModFunction::SetBoxColour(TxtBillRate, ModFunction::kLockedColour);
+    SetBoxColour(TxtBillRate, kLockedColour);
 }
 
 void FrmInfo::Form_Load()
@@ -186,7 +187,7 @@ void FrmInfo::Form_Load()
     LblBillRate->setVisible(isCurrency());
     TxtBillRate->setVisible(isCurrency());
     if (isCurrency())
-        ModFunction::SetBoxColour(TxtBillRate, ModFunction::kLockedColour);
+        SetBoxColour(TxtBillRate, kLockedColour);
 }
 
 void FrmInfo::showEvent(QShowEvent* event)
@@ -253,7 +254,7 @@ void FrmInfo::CmdSave_Click()
     }
     if (Trim(TxtInfo->text()).isEmpty()) {
         MsgBox(LblInfo->text() + QStringLiteral("不能为空！"), mb::Exclamation);
-        ModFunction::SetBoxColour(TxtInfo, ModFunction::kRefusedColour);
+        SetBoxColour(TxtInfo, kRefusedColour);
         TxtInfo->setFocus();
         return;
     }
@@ -262,13 +263,13 @@ void FrmInfo::CmdSave_Click()
         // Pasted text that is not exactly a number is never stored as some
         // other price.
         MsgBox(QStringLiteral("请输入正确的汇率!"), mb::Exclamation);
-        ModFunction::SetBoxColour(TxtBillRate, ModFunction::kRefusedColour);
+        SetBoxColour(TxtBillRate, kRefusedColour);
         TxtBillRate->setFocus();
         return;
     }
     if (isCurrency() && !CodeStore::RateAcceptable(TxtBillRate->text())) {
         MsgBox(QStringLiteral("汇率不能为空或为零!"), mb::Exclamation);
-        ModFunction::SetBoxColour(TxtBillRate, ModFunction::kRefusedColour);
+        SetBoxColour(TxtBillRate, kRefusedColour);
         TxtBillRate->setFocus();
         return;
     }

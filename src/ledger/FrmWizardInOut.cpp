@@ -1,10 +1,10 @@
 #include "ledger/FrmWizardInOut.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "ledger/CodeStore.h"
 #include "ledger/FrmEODtl.h"
 #include "ledger/LedgerMenus.h"
-#include "ledger/ModFunction.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/KeyFilter.h"
@@ -101,7 +101,7 @@ FrmWizardInOut::FrmWizardInOut(RecordKind kind, QWidget* parent) : QWidget(paren
     // Enter in a step moves on to the next one and from the last to OK.
     for (QWidget* box : {static_cast<QWidget*>(CboActName), static_cast<QWidget*>(DTPicker),
                          static_cast<QWidget*>(CboItem)})
-        ModFunction::InstallEnterMovesOn(box);
+        InstallEnterMovesOn(box);
     SwallowTypedKeys(CboActName);
     SwallowTypedKeys(CboItem);
 
