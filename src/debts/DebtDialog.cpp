@@ -17,15 +17,13 @@ namespace pellory::debts {
 
 void DebtDialog::showEvent(QShowEvent* event)
 {
-    if (!loaded_)
-        Form_Load();
-    QDialog::showEvent(event);
+    DetailDialog::showEvent(event);
     GrowInOnShow(this, grown_);
 }
 
 void DebtDialog::changeEvent(QEvent* event)
 {
-    QDialog::changeEvent(event);
+    DetailDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         GrowInOnActivation(this, grown_);
 }
@@ -59,9 +57,8 @@ void DebtEditDialog::layOut(QGridLayout* boxes, QPushButton* ok, QPushButton* ex
 
 void DebtEditDialog::beginLoad()
 {
-    loaded_ = true;
+    DetailDialog::beginLoad();
     grown_ = false;
-    saving_ = false;
 }
 
 bool DebtEditDialog::refuse(QWidget* box, const QString& text)
@@ -74,28 +71,10 @@ bool DebtEditDialog::refuse(QWidget* box, const QString& text)
     return false;
 }
 
-void DebtEditDialog::saveOnce(const std::function<void()>& save)
-{
-    if (saving_)
-        return;
-    saving_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{saving_};
-    save();
-}
-
 void DebtEditDialog::CmdExit_Click()
 {
     SaveOK = false;
     reject();
-}
-
-void DebtEditDialog::done(int result)
-{
-    loaded_ = false;
-    QDialog::done(result);
 }
 
 } // namespace pellory::debts

@@ -52,7 +52,7 @@ QString textOf(const char* utf8)
 
 } // namespace
 
-FrmEODtl::FrmEODtl(QWidget* parent) : QDialog(parent)
+FrmEODtl::FrmEODtl(QWidget* parent) : DetailDialog(parent)
 {
     setObjectName(QStringLiteral("FrmEODtl"));
     setWindowTitle(QStringLiteral("收支信息"));
@@ -133,11 +133,10 @@ FrmEODtl& FrmEODtl::Default()
 
 void FrmEODtl::Form_Load()
 {
-    loaded_ = true;
+    beginLoad();
     // Nothing of an earlier opening may reach this one.
     SaveOK = false;
     rowFound_ = false;
-    saving_ = false;
     ownBoxActive_ = false;
     ChkOK->setChecked(false);
     CboActNm->setEnabled(false);
@@ -299,30 +298,24 @@ bool FrmEODtl::gatherValues(InExValues& v)
 void FrmEODtl::CmdOk_Click()
 {
     // A second click while a box of this save is up must not save twice.
-    if (saving_)
-        return;
-    saving_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{saving_};
-
-    InExValues v;
-    if (!gatherValues(v))
-        return;
-    try {
-        if (EditMode == 0)
-            AddInExRecord(v);
-        else
-            EditInExRecord(DtlID.trimmed().toInt(), v);
-    } catch (const RecordMissing&) {
-        rowFound_ = false;
-        refuse(nullptr, QStringLiteral("要修改的收支记录已不存在，不能保存！"));
-        return;
-    }
-    MsgBox(QStringLiteral("保存成功！"), mb::Information);
-    SaveOK = true;
-    accept();
+    saveOnce([this] {
+        InExValues v;
+        if (!gatherValues(v))
+            return;
+        try {
+            if (EditMode == 0)
+                AddInExRecord(v);
+            else
+                EditInExRecord(DtlID.trimmed().toInt(), v);
+        } catch (const RecordMissing&) {
+            rowFound_ = false;
+            refuse(nullptr, QStringLiteral("要修改的收支记录已不存在，不能保存！"));
+            return;
+        }
+        MsgBox(QStringLiteral("保存成功！"), mb::Information);
+        SaveOK = true;
+        accept();
+    });
 }
 
 void FrmEODtl::CmdExit_Click()
@@ -331,22 +324,9 @@ void FrmEODtl::CmdExit_Click()
     reject();
 }
 
-void FrmEODtl::done(int result)
-{
-    loaded_ = false;
-    QDialog::done(result);
-}
-
-void FrmEODtl::showEvent(QShowEvent* event)
-{
-    if (!loaded_)
-        Form_Load();
-    QDialog::showEvent(event);
-}
-
 void FrmEODtl::changeEvent(QEvent* event)
 {
-    QDialog::changeEvent(event);
+    DetailDialog::changeEvent(event);
     if (event->type() != QEvent::ActivationChange)
         return;
     if (!isActiveWindow()) {
@@ -374,7 +354,7 @@ bool FrmEODtl::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return DetailDialog::eventFilter(watched, event);
 }
 
 } // namespace pellory

@@ -67,7 +67,7 @@ QString failureText(int number, const QString& description)
 
 } // namespace
 
-FrmPersonalDtl::FrmPersonalDtl(NoteKind kind, QWidget* parent) : QDialog(parent), kind_(kind)
+FrmPersonalDtl::FrmPersonalDtl(NoteKind kind, QWidget* parent) : DetailDialog(parent), kind_(kind)
 {
     const Look& look = lookOf(kind);
     setObjectName(QLatin1String(look.name));
@@ -150,8 +150,7 @@ FrmPersonalDtl& FrmPersonalDtl::Default(NoteKind kind)
 
 void FrmPersonalDtl::Form_Load()
 {
-    loaded_ = true;
-    saving_ = false;
+    beginLoad();
     // Nothing of an earlier showing of this shared window reaches this one.
     const QDate today = QDate::currentDate();
     DTPicker->setDate(today);
@@ -191,52 +190,46 @@ void FrmPersonalDtl::Form_Load()
 void FrmPersonalDtl::CmdOk_Click()
 {
     // A second click while a box of this save is up must not save twice.
-    if (saving_)
-        return;
-    saving_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{saving_};
-
-    QPlainTextEdit* text = TextBox();
-    if (text->toPlainText().trimmed().isEmpty()) {
-        MsgBox(QString::fromUtf8(lookOf(kind_).emptyText), mb::Critical);
-        text->setFocus();
-        return;
-    }
-    NoteFields fields;
-    fields.date = DTPicker->date();
-    fields.text = text->toPlainText();
-    fields.done = ChkIsOK && ChkIsOK->isChecked();
-    fields.remind = ChkIsAlarm && ChkIsAlarm->isChecked();
-
-    bool saved = false;
-    try {
-        if (EditMode == 0) {
-            NoteStore::Add(kind_, fields);
-            saved = true;
-        } else if (EditMode == 1) {
-            if (const std::optional<qint64> sno = NoteStore::ParseSno(EditSno))
-                saved = NoteStore::Update(kind_, *sno, fields);
+    saveOnce([this] {
+        QPlainTextEdit* text = TextBox();
+        if (text->toPlainText().trimmed().isEmpty()) {
+            MsgBox(QString::fromUtf8(lookOf(kind_).emptyText), mb::Critical);
+            text->setFocus();
+            return;
         }
-    } catch (const DbError& e) {
-        // The window stays open with what was typed, so nothing is lost.
-        MsgBox(failureText(e.number(), e.description()), mb::Critical, QStringLiteral("保存失败"));
-        return;
-    } catch (const std::exception& e) {
-        MsgBox(failureText(0, QString::fromLocal8Bit(e.what())), mb::Critical, QStringLiteral("保存失败"));
-        return;
-    }
-    if (saved) {
-        MsgBox(QStringLiteral("保存成功！"), mb::Information);
-    } else {
-        // The row went away while the window was open. The list shows what
-        // is there now.
-        MsgBox(QStringLiteral("这条记录已经被删除，没有保存！"), mb::Exclamation);
-    }
-    IsCancel = false;
-    accept();
+        NoteFields fields;
+        fields.date = DTPicker->date();
+        fields.text = text->toPlainText();
+        fields.done = ChkIsOK && ChkIsOK->isChecked();
+        fields.remind = ChkIsAlarm && ChkIsAlarm->isChecked();
+
+        bool saved = false;
+        try {
+            if (EditMode == 0) {
+                NoteStore::Add(kind_, fields);
+                saved = true;
+            } else if (EditMode == 1) {
+                if (const std::optional<qint64> sno = NoteStore::ParseSno(EditSno))
+                    saved = NoteStore::Update(kind_, *sno, fields);
+            }
+        } catch (const DbError& e) {
+            // The window stays open with what was typed, so nothing is lost.
+            MsgBox(failureText(e.number(), e.description()), mb::Critical, QStringLiteral("保存失败"));
+            return;
+        } catch (const std::exception& e) {
+            MsgBox(failureText(0, QString::fromLocal8Bit(e.what())), mb::Critical, QStringLiteral("保存失败"));
+            return;
+        }
+        if (saved) {
+            MsgBox(QStringLiteral("保存成功！"), mb::Information);
+        } else {
+            // The row went away while the window was open. The list shows what
+            // is there now.
+            MsgBox(QStringLiteral("这条记录已经被删除，没有保存！"), mb::Exclamation);
+        }
+        IsCancel = false;
+        accept();
+    });
 }
 
 void FrmPersonalDtl::CmdExit_Click()
@@ -245,17 +238,9 @@ void FrmPersonalDtl::CmdExit_Click()
     reject();
 }
 
-void FrmPersonalDtl::done(int result)
+void FrmPersonalDtl::loadOnShow()
 {
-    loaded_ = false;
-    QDialog::done(result);
-}
-
-void FrmPersonalDtl::showEvent(QShowEvent* event)
-{
-    if (!loaded_)
-        guarded([this] { Form_Load(); });
-    QDialog::showEvent(event);
+    guarded([this] { Form_Load(); });
 }
 
 } // namespace pellory
