@@ -52,6 +52,17 @@ void ResetRefusedColourOnChange(QWidget* box);
 // dropped too (lists that offer only their entries).
 void InstallEnterMovesOn(QWidget* box, bool dropTyping = false);
 
+// Gives a control its object name (tests and styles find it by that name)
+// and, when tip is given, its tool tip; returns the control.
+template <class W>
+W* Named(W* w, const char* name, const char* tip = nullptr)
+{
+    w->setObjectName(QLatin1String(name));
+    if (tip)
+        w->setToolTip(QString::fromUtf8(tip));
+    return w;
+}
+
 // A label with the object name by which tests and styles find it.
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text = QString());
 

@@ -17,15 +17,6 @@ class Recordset;
 
 namespace pellory::debts {
 
-template <class W>
-W* Named(W* w, const char* name, const char* tip = nullptr)
-{
-    w->setObjectName(QLatin1String(name));
-    if (tip)
-        w->setToolTip(QString::fromUtf8(tip));
-    return w;
-}
-
 // Adds a label and its box as the next row of grid; the label is the box's
 // buddy and its text the box's accessible name. Returns the label.
 QLabel* AddLabelled(QGridLayout* grid, QWidget* box, const QString& text, const char* labelName = nullptr);

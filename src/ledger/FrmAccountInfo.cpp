@@ -27,13 +27,6 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
-template <typename W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 // A combo of names and its hidden list of codes, entry for entry.
 void fillPair(QComboBox* cbo, QListWidget* lst, const QString& group)
 {
@@ -82,20 +75,20 @@ FrmAccountInfo::FrmAccountInfo(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("账户信息"));
     setModal(true);
 
-    TxtAName = named(new QLineEdit(this), "TxtAName");
-    CboAccountType = named(new QComboBox(this), "CboAccountType");
-    LstAccountType = named(new QListWidget(this), "LstAccountType");
-    CboBank = named(new QComboBox(this), "CboBank");
-    LstBank = named(new QListWidget(this), "LstBank");
-    TxtAccount = named(new QLineEdit(this), "TxtAccount");
-    CboBill = named(new QComboBox(this), "CboBill");
-    LstBill = named(new QListWidget(this), "LstBill");
-    DTPsDate = named(new QDateEdit(this), "DTPsDate");
-    TxtPerson = named(new QLineEdit(this), "TxtPerson");
-    TxtMsum = named(new QLineEdit(this), "TxtMsum");
-    TxtRemark = named(new QLineEdit(this), "TxtRemark");
-    CmdOk = named(new QPushButton(QStringLiteral("确定"), this), "CmdOk");
-    CmdExit = named(new QPushButton(QStringLiteral("退出"), this), "CmdExit");
+    TxtAName = Named(new QLineEdit(this), "TxtAName");
+    CboAccountType = Named(new QComboBox(this), "CboAccountType");
+    LstAccountType = Named(new QListWidget(this), "LstAccountType");
+    CboBank = Named(new QComboBox(this), "CboBank");
+    LstBank = Named(new QListWidget(this), "LstBank");
+    TxtAccount = Named(new QLineEdit(this), "TxtAccount");
+    CboBill = Named(new QComboBox(this), "CboBill");
+    LstBill = Named(new QListWidget(this), "LstBill");
+    DTPsDate = Named(new QDateEdit(this), "DTPsDate");
+    TxtPerson = Named(new QLineEdit(this), "TxtPerson");
+    TxtMsum = Named(new QLineEdit(this), "TxtMsum");
+    TxtRemark = Named(new QLineEdit(this), "TxtRemark");
+    CmdOk = Named(new QPushButton(QStringLiteral("确定"), this), "CmdOk");
+    CmdExit = Named(new QPushButton(QStringLiteral("退出"), this), "CmdExit");
 
     DTPsDate->setDisplayFormat(kDateFormat);
     DTPsDate->setCalendarPopup(true);

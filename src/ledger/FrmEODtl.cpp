@@ -58,17 +58,17 @@ FrmEODtl::FrmEODtl(QWidget* parent) : DetailDialog(parent)
     setWindowTitle(QStringLiteral("收支信息"));
     setModal(true);
 
-    CboType = ledger::Named(new QComboBox(this), "CboType", "此次发生收支的类型！");
-    CboActName = ledger::Named(new QComboBox(this), "CboActName", "是什么账户发生收支！");
-    TxtMsum = ledger::Named(new QLineEdit(this), "TxtMsum", "此次发生的金额！");
-    DTPicker = ledger::Named(new QDateEdit(this), "DTPicker", "此次收支的日期！");
-    TxtRemark = ledger::Named(new QLineEdit(this), "TxtRemark", "可以让您记录有关此次收支的一些备注！");
-    FrameA = ledger::Named(new QGroupBox(this), "FrameA");
-    ChkOK = ledger::Named(new QCheckBox(QStringLiteral("转入以下账户"), FrameA), "ChkOK", "打勾表示此次收支的金额要转入到以下账户！");
-    CboActNm = ledger::Named(new QComboBox(FrameA), "CboActNm", "此次收支转入的账户！");
-    CmdOk = ledger::Named(new QPushButton(QStringLiteral("确定"), this), "CmdOk");
-    CmdExit = ledger::Named(new QPushButton(QStringLiteral("取消"), this), "CmdExit");
-    TxtType = ledger::Named(new QLineEdit(this), "TxtType");
+    CboType = Named(new QComboBox(this), "CboType", "此次发生收支的类型！");
+    CboActName = Named(new QComboBox(this), "CboActName", "是什么账户发生收支！");
+    TxtMsum = Named(new QLineEdit(this), "TxtMsum", "此次发生的金额！");
+    DTPicker = Named(new QDateEdit(this), "DTPicker", "此次收支的日期！");
+    TxtRemark = Named(new QLineEdit(this), "TxtRemark", "可以让您记录有关此次收支的一些备注！");
+    FrameA = Named(new QGroupBox(this), "FrameA");
+    ChkOK = Named(new QCheckBox(QStringLiteral("转入以下账户"), FrameA), "ChkOK", "打勾表示此次收支的金额要转入到以下账户！");
+    CboActNm = Named(new QComboBox(FrameA), "CboActNm", "此次收支转入的账户！");
+    CmdOk = Named(new QPushButton(QStringLiteral("确定"), this), "CmdOk");
+    CmdExit = Named(new QPushButton(QStringLiteral("取消"), this), "CmdExit");
+    TxtType = Named(new QLineEdit(this), "TxtType");
     TxtType->setVisible(false);
 
     DTPicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -35,13 +35,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-template <typename W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 } // namespace
 
 FrmInfo::FrmInfo(QWidget* parent) : QDialog(parent)
@@ -50,15 +43,15 @@ FrmInfo::FrmInfo(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("基础信息"));
     setModal(true);
 
-    GrdData = named(new FlexGrid(this), "GrdData");
-    FrameA = named(new QFrame(this), "FrameA");
+    GrdData = Named(new FlexGrid(this), "GrdData");
+    FrameA = Named(new QFrame(this), "FrameA");
     FrameA->setFrameShape(QFrame::StyledPanel);
-    LblSno = named(new QLabel(QStringLiteral("代号"), FrameA), "LblSno");
-    TxtSno = named(new QLineEdit(FrameA), "TxtSno");
-    LblInfo = named(new QLabel(QStringLiteral("内容"), FrameA), "LblInfo");
-    TxtInfo = named(new QLineEdit(FrameA), "TxtInfo");
-    LblBillRate = named(new QLabel(QStringLiteral("汇率"), FrameA), "LblBillRate");
-    TxtBillRate = named(new QLineEdit(FrameA), "TxtBillRate");
+    LblSno = Named(new QLabel(QStringLiteral("代号"), FrameA), "LblSno");
+    TxtSno = Named(new QLineEdit(FrameA), "TxtSno");
+    LblInfo = Named(new QLabel(QStringLiteral("内容"), FrameA), "LblInfo");
+    TxtInfo = Named(new QLineEdit(FrameA), "TxtInfo");
+    LblBillRate = Named(new QLabel(QStringLiteral("汇率"), FrameA), "LblBillRate");
+    TxtBillRate = Named(new QLineEdit(FrameA), "TxtBillRate");
     CmdAddnew = button(this, "CmdAddnew", QStringLiteral("新建"));
     CmdEdit = button(this, "CmdEdit", QStringLiteral("修改"));
     CmdDelete = button(this, "CmdDelete", QStringLiteral("删除"));

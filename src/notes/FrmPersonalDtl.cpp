@@ -1,5 +1,6 @@
 #include "notes/FrmPersonalDtl.h"
 
+#include "core/FormHelpers.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/DbError.h"
@@ -44,13 +45,6 @@ const Look& lookOf(NoteKind kind)
     return note;
 }
 
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 // A label for box, read out as the box's name.
 QLabel* labelFor(QWidget* parent, QWidget* box, const QString& text)
 {
@@ -84,7 +78,7 @@ FrmPersonalDtl::FrmPersonalDtl(NoteKind kind, QWidget* parent) : DetailDialog(pa
     DTPicker = dateBox("DTPicker");
     addRow(DTPicker, QString::fromUtf8(look.dateLabel));
     if (kind == NoteKind::Plan) {
-        CboSeq = named(new QComboBox(this), "CboSeq");
+        CboSeq = Named(new QComboBox(this), "CboSeq");
         DTE = dateBox("DTE");
         DTNext = dateBox("DTNext");
         addRow(CboSeq, QStringLiteral("发生频率"));
@@ -94,9 +88,9 @@ FrmPersonalDtl::FrmPersonalDtl(NoteKind kind, QWidget* parent) : DetailDialog(pa
     auto* text = new QPlainTextEdit(this);
     text->setTabChangesFocus(true);
     if (kind == NoteKind::Note)
-        TxtNote = named(text, "TxtNote");
+        TxtNote = Named(text, "TxtNote");
     else
-        TxtPlan = named(text, "TxtPlan");
+        TxtPlan = Named(text, "TxtPlan");
     addRow(text, QString::fromUtf8(look.textLabel));
     boxes->setRowStretch(row - 1, 1);
     boxes->setColumnStretch(1, 1);
@@ -104,8 +98,8 @@ FrmPersonalDtl::FrmPersonalDtl(NoteKind kind, QWidget* parent) : DetailDialog(pa
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(boxes, 1);
     if (NoteStore::HasFlags(kind)) {
-        ChkIsOK = named(new QCheckBox(QStringLiteral("已经完成"), this), "ChkIsOK");
-        ChkIsAlarm = named(new QCheckBox(QStringLiteral("需要提醒"), this), "ChkIsAlarm");
+        ChkIsOK = Named(new QCheckBox(QStringLiteral("已经完成"), this), "ChkIsOK");
+        ChkIsAlarm = Named(new QCheckBox(QStringLiteral("需要提醒"), this), "ChkIsAlarm");
         auto* checks = new QHBoxLayout;
         checks->addWidget(ChkIsOK);
         checks->addWidget(ChkIsAlarm);
@@ -113,8 +107,8 @@ FrmPersonalDtl::FrmPersonalDtl(NoteKind kind, QWidget* parent) : DetailDialog(pa
         layout->addLayout(checks);
     }
 
-    CmdOk = named(new QPushButton(QStringLiteral("确定(&O)"), this), "CmdOk");
-    CmdExit = named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
+    CmdOk = Named(new QPushButton(QStringLiteral("确定(&O)"), this), "CmdOk");
+    CmdExit = Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
     // Enter in the text box starts a new line; it must not press a button.
     for (QPushButton* b : {CmdOk, CmdExit}) {
         b->setAutoDefault(false);
@@ -133,7 +127,7 @@ FrmPersonalDtl::FrmPersonalDtl(NoteKind kind, QWidget* parent) : DetailDialog(pa
 
 QDateEdit* FrmPersonalDtl::dateBox(const char* name)
 {
-    auto* box = named(new QDateEdit(this), name);
+    auto* box = Named(new QDateEdit(this), name);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setCalendarPopup(true);
     return box;
