@@ -1,5 +1,6 @@
 #include "admin/AdminLook.h"
 
+#include "core/FormHelpers.h"
 #include "platform/Accessible.h"
 
 #include <QLabel>
@@ -8,33 +9,13 @@
 
 namespace pellory::adminlook {
 
-void SetBoxColour(QWidget* box, const QColor& colour)
-{
-    QPalette colours = box->palette();
-    colours.setColor(QPalette::Base, colour);
-    box->setPalette(colours);
-}
-
-void SetSystemColour(QWidget* box)
-{
-    box->setPalette(QPalette());
-}
-
-QColor BoxColour(const QWidget* box)
-{
-    return box->palette().color(QPalette::Base);
-}
-
 QLineEdit* NewBox(QWidget* parent, const char* name, int maxLength)
 {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     if (maxLength > 0)
         box->setMaxLength(maxLength);
-    QObject::connect(box, &QLineEdit::textChanged, box, [box] {
-        if (BoxColour(box) == kRefused)
-            SetSystemColour(box);
-    });
+    ResetRefusedColourOnChange(box);
     return box;
 }
 
@@ -58,7 +39,7 @@ void Mark(QLineEdit* box)
 {
     box->setFocus();
     box->selectAll();
-    SetBoxColour(box, kRefused);
+    SetBoxColour(box, kRefusedColour);
 }
 
 } // namespace pellory::adminlook

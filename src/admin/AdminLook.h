@@ -1,5 +1,5 @@
 #pragma once
-// The look the user administration windows share: box colours, a refused
+// The look the user administration windows share: a white box, a refused
 // box, labelled boxes and flat buttons.
 #include <QColor>
 #include <QString>
@@ -11,16 +11,7 @@ class QWidget;
 
 namespace pellory::adminlook {
 
-// A box that cannot be typed into (and the group window's idle look).
-inline const QColor kLocked(192, 192, 255);
-// A box a check refused, until its next change.
-inline const QColor kRefused(255, 192, 255);
 inline const QColor kWhite(255, 255, 255);
-
-void SetBoxColour(QWidget* box, const QColor& colour);
-// The system window colour back.
-void SetSystemColour(QWidget* box);
-QColor BoxColour(const QWidget* box);
 
 // A text box whose refused colour goes with its next change.
 QLineEdit* NewBox(QWidget* parent, const char* name, int maxLength = 0);

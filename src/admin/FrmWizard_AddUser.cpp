@@ -1,5 +1,6 @@
 #include "admin/FrmWizard_AddUser.h"
 
+#include "admin/AdminLook.h"
 #include "admin/UserStore.h"
 
 #include "core/ClsMain.h"
@@ -33,30 +34,7 @@ QLabel* stepLabel(QWidget* parent, const char* name, const QString& text)
     return label;
 }
 
-QLineEdit* box(QWidget* parent, const char* name, int maxLength)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(maxLength);
-    // A refused box keeps its colour only until the user changes it.
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setPalette(QPalette()); });
-    return edit;
-}
-
-QPushButton* flatButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFlat(true);
-    return button;
-}
-
 } // namespace
-
-QColor FrmWizard_AddUser::RefusedColour()
-{
-    return QColor(255, 192, 255);
-}
 
 FrmWizard_AddUser::FrmWizard_AddUser(QWidget* parent) : QWidget(parent)
 {
@@ -67,10 +45,10 @@ FrmWizard_AddUser::FrmWizard_AddUser(QWidget* parent) : QWidget(parent)
     FraA = new QGroupBox(QStringLiteral("增加新用户"), this);
     FraA->setObjectName(QStringLiteral("FraA"));
     LblA = stepLabel(FraA, "LblA", QStringLiteral("1.请输入您想创建的用户帐号，如ABC"));
-    TxtUserID = box(FraA, "TxtUserID", 8);
+    TxtUserID = adminlook::NewBox(FraA, "TxtUserID", 8);
     ClsMainBase::InstallAlphabetFilter(TxtUserID);
     LblB = stepLabel(FraA, "LblB", QStringLiteral("2.请输入该用户的名称，如张三"));
-    TxtUserName = box(FraA, "TxtUserName", 20);
+    TxtUserName = adminlook::NewBox(FraA, "TxtUserName", 20);
     Label1 = stepLabel(FraA, "Label1", QStringLiteral("3.请选择该用户所属的组别"));
     CboItem = new QComboBox(FraA);
     SwallowTypedKeys(CboItem);
@@ -79,12 +57,12 @@ FrmWizard_AddUser::FrmWizard_AddUser(QWidget* parent) : QWidget(parent)
     LstItem->setObjectName(QStringLiteral("LstItem"));
     LstItem->hide();
     Label2 = stepLabel(FraA, "Label2", QStringLiteral("4.请输入该用户密码，在下面两个框内填相同的密码"));
-    TxtPWD = box(FraA, "TxtPWD", 8);
+    TxtPWD = adminlook::NewBox(FraA, "TxtPWD", 8);
     SetPasswordChar(TxtPWD, u'*');
-    TxtPWD2 = box(FraA, "TxtPWD2", 8);
+    TxtPWD2 = adminlook::NewBox(FraA, "TxtPWD2", 8);
     SetPasswordChar(TxtPWD2, u'*');
-    CmdOk = flatButton(this, "CmdOk", QStringLiteral("确定  "));
-    CmdExit = flatButton(this, "CmdExit", QStringLiteral("退出  "));
+    CmdOk = adminlook::NewButton(this, "CmdOk", QStringLiteral("确定  "), true);
+    CmdExit = adminlook::NewButton(this, "CmdExit", QStringLiteral("退出  "), true);
     connect(CmdOk, &QPushButton::clicked, this, &FrmWizard_AddUser::CmdOk_Click);
     connect(CmdExit, &QPushButton::clicked, this, [this] { placedWidget(this)->close(); });
 
@@ -152,11 +130,7 @@ void FrmWizard_AddUser::LoadGroups()
 void FrmWizard_AddUser::refuse(QLineEdit* box, const QString& text)
 {
     MsgBox(text, mb::Exclamation);
-    box->setFocus();
-    box->selectAll();
-    QPalette colours = box->palette();
-    colours.setColor(QPalette::Base, RefusedColour());
-    box->setPalette(colours);
+    adminlook::Mark(box);
 }
 
 void FrmWizard_AddUser::CmdOk_Click()

@@ -37,9 +37,6 @@ public:
     // Checks the boxes and adds the user; the window closes after success.
     void CmdOk_Click();
 
-    // Background of a box a check refused, until its next change.
-    static QColor RefusedColour();
-
 protected:
     void showEvent(QShowEvent* event) override;
 

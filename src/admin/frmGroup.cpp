@@ -3,6 +3,7 @@
 #include "admin/AdminLook.h"
 #include "admin/UserStore.h"
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "core/MDIMain.h"
 #include "platform/DbError.h"
@@ -129,7 +130,7 @@ void frmGroup::Form_Load()
 void frmGroup::setIdle()
 {
     for (QLineEdit* box : {TxtGroupID, TxtGroupName}) {
-        SetBoxColour(box, kLocked);
+        SetBoxColour(box, kLockedColour);
         box->setEnabled(false);
     }
 }
@@ -164,7 +165,7 @@ void frmGroup::mnuEdit_Click()
     TxtGroupID->setText(code);
     TxtGroupName->setText(name);
     // The code names the group everywhere; only the name can change.
-    SetBoxColour(TxtGroupID, kLocked);
+    SetBoxColour(TxtGroupID, kLockedColour);
     TxtGroupID->setEnabled(false);
     SetSystemColour(TxtGroupName);
     TxtGroupName->setEnabled(true);

@@ -45,7 +45,7 @@ frmSysUserPSW::frmSysUserPSW(QWidget* parent) : QWidget(parent)
 
     for (QLineEdit* box : {TxtUserID, TxtUserName}) {
         box->setReadOnly(true);
-        SetBoxColour(box, kLocked);
+        SetBoxColour(box, kLockedColour);
     }
     for (QLineEdit* box : {txtOldPSW, txtNewPSW, txtRePSW})
         SetPasswordChar(box, u'*');

@@ -86,9 +86,9 @@ frmUsrRight::frmUsrRight(QWidget* parent) : QWidget(parent)
     CmdCancel = NewButton(this, "CmdCancel", QStringLiteral("退出(&C)"));
     CmdCancel->setToolTip(QStringLiteral("退出当前界面！"));
 
-    SetBoxColour(TxtUserID, kLocked);
+    SetBoxColour(TxtUserID, kLockedColour);
     SetBoxColour(TxtUserName, kWhite);
-    SetBoxColour(TxtGroupName, kLocked);
+    SetBoxColour(TxtGroupName, kLockedColour);
     CmdChange->setEnabled(false);
     CmdDelete->setEnabled(false);
 
@@ -250,7 +250,7 @@ void frmUsrRight::TreeView_DblClick(QTreeWidgetItem* node)
         CmdOk->setEnabled(false);
     }
     TxtUserID->setEnabled(false);
-    SetBoxColour(TxtUserID, kLocked);
+    SetBoxColour(TxtUserID, kLockedColour);
     TxtUserName->setFocus();
 }
 
@@ -312,7 +312,7 @@ void frmUsrRight::CmdOk_Click()
     try {
         if (!GroupStore::IsLive(group)) {
             MsgBox(QStringLiteral("没有找到这个组别！"), mb::Exclamation);
-            SetBoxColour(TxtGroupID, kRefused);
+            SetBoxColour(TxtGroupID, kRefusedColour);
             return;
         }
         if (passwordAsked_) {
@@ -327,7 +327,7 @@ void frmUsrRight::CmdOk_Click()
             if (UserStore::Add(id, name, TxtPWD->text(), group) == UserStore::AddResult::IdTaken)
                 return refuse(TxtUserID, QStringLiteral("已经有该用户代号，请更换！"));
             addNode(id, name);
-            SetBoxColour(TxtUserID, kLocked);
+            SetBoxColour(TxtUserID, kLockedColour);
             MsgBox(QStringLiteral("成功增加用户信息!"), mb::Information);
         } else if (IsEditMode == 1) {
             UserStore::Update(id, name, group,

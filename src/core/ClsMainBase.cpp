@@ -4,6 +4,7 @@
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/TextCodec.h"
 #include "platform/Twips.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
-#include <QStringDecoder>
 #include <QWidget>
 
 #include <cmath>
@@ -62,23 +62,6 @@ QWidget* clientAreaOf(QWidget* main)
             return mw->centralWidget();
     }
     return main;
-}
-
-QString decodeText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    // Help texts written on a Chinese Windows are GB18030; take that when the
-    // library can, else keep every byte as a character.
-    QStringDecoder gb("GB18030");
-    if (gb.isValid()) {
-        text = gb.decode(bytes);
-        if (!gb.hasError())
-            return text;
-    }
-    return QString::fromLatin1(bytes);
 }
 
 // A text formatted as an amount when it reads wholly as a number; any other
@@ -355,9 +338,7 @@ QString ClsMainBase::TxtFile_Read(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    QString text = decodeText(file.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    QString text = DecodeText(file.readAll());
     // A line ends at CR LF, CR or LF; every line, the last one too, comes back
     // ended by CR LF.
     QString out;

@@ -1,14 +1,18 @@
 #include "core/FormHelpers.h"
 
 #include "core/ModMain.h"
+#include "platform/KeyFilter.h"
 #include "platform/Paths.h"
 #include "platform/Twips.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QProcess>
 #include <QProxyStyle>
 #include <QUrl>
@@ -38,6 +42,31 @@ private:
 };
 
 Launcher* g_launcher = nullptr;
+
+// Enter moves on; optionally every typed character is dropped.
+class EnterMovesOn : public QObject {
+public:
+    EnterMovesOn(QWidget* box, bool dropTyping) : QObject(box), dropTyping_(dropTyping)
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        int key = keyAsciiOf(static_cast<QKeyEvent*>(event));
+        if (key == 13) {
+            ModMain::EnterToTab(key);
+            return true;
+        }
+        return dropTyping_ && key != 0;
+    }
+
+private:
+    bool dropTyping_;
+};
 
 } // namespace
 
@@ -92,6 +121,47 @@ bool LinkLook::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
+}
+
+void SetBoxColour(QWidget* box, const QColor& colour)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, colour);
+    // The style's pale grey text of a disabled box cannot be read on these
+    // colours (the proposed code of a new entry stands in such a box).
+    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+    box->setPalette(p);
+}
+
+void SetSystemColour(QWidget* box)
+{
+    const QPalette system = QApplication::palette(box);
+    QPalette p = box->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Base, system.color(group, QPalette::Base));
+    p.setColor(QPalette::Disabled, QPalette::Text, system.color(QPalette::Disabled, QPalette::Text));
+    box->setPalette(p);
+}
+
+QColor BoxColour(const QWidget* box)
+{
+    return box->palette().color(QPalette::Active, QPalette::Base);
+}
+
+void ResetRefusedColourOnChange(QWidget* box)
+{
+    auto* edit = qobject_cast<QLineEdit*>(box);
+    if (!edit)
+        return;
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] {
+        if (BoxColour(edit) == kRefusedColour)
+            SetSystemColour(edit);
+    });
+}
+
+void InstallEnterMovesOn(QWidget* box, bool dropTyping)
+{
+    new EnterMovesOn(box, dropTyping);
 }
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text)

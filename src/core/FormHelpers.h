@@ -1,8 +1,10 @@
 #pragma once
 // Small pieces the main program's windows share: the look of a label that
-// acts as a link, the character a password box shows, and the starting of
+// acts as a link, the colours of a refused or locked box, Enter moving on
+// from a box, the character a password box shows, and the starting of
 // web pages, mail links and other programs through one replaceable service,
 // so that tests record what would have been opened instead of opening it.
+#include <QColor>
 #include <QObject>
 #include <QString>
 
@@ -32,6 +34,34 @@ private:
     QLabel* label_;
     bool pressed_ = false;
 };
+
+// Background of a box a save check refused (until its next change).
+inline const QColor kRefusedColour(255, 192, 255);
+// Background of a box that cannot be typed into.
+inline const QColor kLockedColour(192, 192, 255);
+
+// Gives a box a background of its own, or the system window colour back.
+void SetBoxColour(QWidget* box, const QColor& colour);
+void SetSystemColour(QWidget* box);
+QColor BoxColour(const QWidget* box);
+// The refused colour of a text box goes away with the box's next change.
+void ResetRefusedColourOnChange(QWidget* box);
+
+// Enter in box moves the focus to the next field instead of pressing the
+// dialog's default button. With dropTyping, every other typed character is
+// dropped too (lists that offer only their entries).
+void InstallEnterMovesOn(QWidget* box, bool dropTyping = false);
+
+// Gives a control its object name (tests and styles find it by that name)
+// and, when tip is given, its tool tip; returns the control.
+template <class W>
+W* Named(W* w, const char* name, const char* tip = nullptr)
+{
+    w->setObjectName(QLatin1String(name));
+    if (tip)
+        w->setToolTip(QString::fromUtf8(tip));
+    return w;
+}
 
 // A label with the object name by which tests and styles find it.
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text = QString());

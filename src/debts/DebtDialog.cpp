@@ -1,6 +1,7 @@
 #include "debts/DebtDialog.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "debts/DebtForms.h"
 
@@ -16,15 +17,13 @@ namespace pellory::debts {
 
 void DebtDialog::showEvent(QShowEvent* event)
 {
-    if (!loaded_)
-        Form_Load();
-    QDialog::showEvent(event);
+    DetailDialog::showEvent(event);
     GrowInOnShow(this, grown_);
 }
 
 void DebtDialog::changeEvent(QEvent* event)
 {
-    QDialog::changeEvent(event);
+    DetailDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         GrowInOnActivation(this, grown_);
 }
@@ -58,43 +57,24 @@ void DebtEditDialog::layOut(QGridLayout* boxes, QPushButton* ok, QPushButton* ex
 
 void DebtEditDialog::beginLoad()
 {
-    loaded_ = true;
+    DetailDialog::beginLoad();
     grown_ = false;
-    saving_ = false;
 }
 
 bool DebtEditDialog::refuse(QWidget* box, const QString& text)
 {
     if (box) {
         box->setFocus();
-        SetRefused(box);
+        SetBoxColour(box, kRefusedColour);
     }
     MsgBox(text, mb::Exclamation);
     return false;
-}
-
-void DebtEditDialog::saveOnce(const std::function<void()>& save)
-{
-    if (saving_)
-        return;
-    saving_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{saving_};
-    save();
 }
 
 void DebtEditDialog::CmdExit_Click()
 {
     SaveOK = false;
     reject();
-}
-
-void DebtEditDialog::done(int result)
-{
-    loaded_ = false;
-    QDialog::done(result);
 }
 
 } // namespace pellory::debts

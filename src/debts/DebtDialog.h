@@ -1,15 +1,12 @@
 #pragma once
-// What the modal windows of the debts share: loading themselves on show when
-// their opener did not, the grow-in once per opening, and, for the windows
-// that save one loan or one repayment, the save that runs once at a time
-// and tells the user how it ended.
+// What the modal windows of the debts share: the grow-in once per opening
+// and, for the windows that save one loan or one repayment, the save that
+// tells the user how it ended.
+#include "core/DetailDialog.h"
 #include "debts/DebtStore.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
 
-#include <QDialog>
-
-#include <functional>
 #include <initializer_list>
 
 class QDateEdit;
@@ -19,19 +16,15 @@ class QPushButton;
 
 namespace pellory::debts {
 
-class DebtDialog : public QDialog {
+class DebtDialog : public DetailDialog {
     Q_OBJECT
 public:
-    using QDialog::QDialog;
-
-    // Fills the window for this opening.
-    virtual void Form_Load() = 0;
+    using DetailDialog::DetailDialog;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-    bool loaded_ = false;
     bool grown_ = false;
 };
 
@@ -46,7 +39,6 @@ public:
     qint32 EditMode = 0;
 
     void CmdExit_Click();
-    void done(int result) override;
 
 protected:
     // The date box, the amount box and the two buttons as both windows have
@@ -55,14 +47,11 @@ protected:
                        std::initializer_list<QWidget*> enterMovesOn);
     // The labelled boxes above, the two buttons at the bottom right.
     void layOut(QGridLayout* boxes, QPushButton* ok, QPushButton* exit);
-    // A new opening: loaded, not grown in yet, no save running.
+    // A new opening: filled, not grown in yet, no save running.
     void beginLoad();
     // Puts the focus on box and marks it refused (box may be null), then
     // tells the user why. Returns false.
     bool refuse(QWidget* box, const QString& text);
-    // Runs save unless a save of this window is still running: a second
-    // click while a box of the first save is up must not save twice.
-    void saveOnce(const std::function<void()>& save);
 
     // Runs write; a loan or repayment gone meanwhile, a Refusal (handled by
     // onRefusal) and a refused statement are told the user and keep the
@@ -86,9 +75,6 @@ protected:
         SaveOK = true;
         accept();
     }
-
-private:
-    bool saving_ = false;
 };
 
 } // namespace pellory::debts

@@ -1,7 +1,6 @@
 #include "debts/DebtForms.h"
 
 #include "core/ClsMain.h"
-#include "core/ModMain.h"
 #include "debts/DebtStore.h"
 #include "platform/Connection.h"
 #include "platform/DbError.h"
@@ -9,48 +8,14 @@
 #include "platform/MessageBox.h"
 #include "platform/Value.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPalette>
 #include <QPointer>
 #include <QTimer>
 
 #include <cmath>
 
 namespace pellory::debts {
-
-namespace {
-
-class EnterMovesOn : public QObject {
-public:
-    explicit EnterMovesOn(QWidget* box) : QObject(box) { box->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        int code = 13;
-        ModMain::EnterToTab(code);
-        return true;
-    }
-};
-
-void setBase(QWidget* box, const QColor& colour)
-{
-    QPalette p = box->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(group, QPalette::Base, colour);
-    box->setPalette(p);
-}
-
-} // namespace
 
 QLabel* AddLabelled(QGridLayout* grid, QWidget* box, const QString& text, const char* labelName)
 {
@@ -63,30 +28,6 @@ QLabel* AddLabelled(QGridLayout* grid, QWidget* box, const QString& text, const 
     grid->addWidget(label, row, 0);
     grid->addWidget(box, row, 1);
     return label;
-}
-
-void SetRefused(QWidget* box)
-{
-    setBase(box, kRefusedColour);
-}
-
-void SetSystemColour(QWidget* box)
-{
-    const QPalette system = QApplication::palette(box);
-    QPalette p = box->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(group, QPalette::Base, system.color(group, QPalette::Base));
-    box->setPalette(p);
-}
-
-QColor BoxColour(const QWidget* box)
-{
-    return box->palette().color(QPalette::Active, QPalette::Base);
-}
-
-void InstallEnterMovesOn(QWidget* box)
-{
-    new EnterMovesOn(box);
 }
 
 qint32 IdOfCell(const QString& cell)

@@ -1,9 +1,7 @@
 #pragma once
 // What the loan and repayment windows share: named controls, labelled boxes
-// that a screen reader can announce, the refused and system box colours,
-// Enter moving on to the next box, ids and amounts read from a list cell,
+// that a screen reader can announce, ids and amounts read from a list cell,
 // and the grow-in animation on a window's first activation.
-#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -19,28 +17,9 @@ class Recordset;
 
 namespace pellory::debts {
 
-// Background of a box a save check refused (until the window closes).
-inline const QColor kRefusedColour(255, 192, 255);
-
-template <class W>
-W* Named(W* w, const char* name, const char* tip = nullptr)
-{
-    w->setObjectName(QLatin1String(name));
-    if (tip)
-        w->setToolTip(QString::fromUtf8(tip));
-    return w;
-}
-
 // Adds a label and its box as the next row of grid; the label is the box's
 // buddy and its text the box's accessible name. Returns the label.
 QLabel* AddLabelled(QGridLayout* grid, QWidget* box, const QString& text, const char* labelName = nullptr);
-
-void SetRefused(QWidget* box);
-void SetSystemColour(QWidget* box);
-QColor BoxColour(const QWidget* box);
-
-// Enter (or the keypad's Enter) in box moves the focus on as Tab would.
-void InstallEnterMovesOn(QWidget* box);
 
 // A loan or repayment id from its list cell ("12.00"); 0 for an empty cell.
 qint32 IdOfCell(const QString& cell);

@@ -1,6 +1,7 @@
 #include "debts/FrmDebtDDDtl.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "debts/DebtForms.h"
 #include "debts/DebtStore.h"

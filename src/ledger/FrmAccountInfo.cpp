@@ -1,6 +1,7 @@
 #include "ledger/FrmAccountInfo.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "core/ModMain.h"
 #include "ledger/AccountStore.h"
@@ -25,13 +26,6 @@ namespace pellory {
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-
-template <typename W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 // A combo of names and its hidden list of codes, entry for entry.
 void fillPair(QComboBox* cbo, QListWidget* lst, const QString& group)
@@ -81,20 +75,20 @@ FrmAccountInfo::FrmAccountInfo(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("账户信息"));
     setModal(true);
 
-    TxtAName = named(new QLineEdit(this), "TxtAName");
-    CboAccountType = named(new QComboBox(this), "CboAccountType");
-    LstAccountType = named(new QListWidget(this), "LstAccountType");
-    CboBank = named(new QComboBox(this), "CboBank");
-    LstBank = named(new QListWidget(this), "LstBank");
-    TxtAccount = named(new QLineEdit(this), "TxtAccount");
-    CboBill = named(new QComboBox(this), "CboBill");
-    LstBill = named(new QListWidget(this), "LstBill");
-    DTPsDate = named(new QDateEdit(this), "DTPsDate");
-    TxtPerson = named(new QLineEdit(this), "TxtPerson");
-    TxtMsum = named(new QLineEdit(this), "TxtMsum");
-    TxtRemark = named(new QLineEdit(this), "TxtRemark");
-    CmdOk = named(new QPushButton(QStringLiteral("确定"), this), "CmdOk");
-    CmdExit = named(new QPushButton(QStringLiteral("退出"), this), "CmdExit");
+    TxtAName = Named(new QLineEdit(this), "TxtAName");
+    CboAccountType = Named(new QComboBox(this), "CboAccountType");
+    LstAccountType = Named(new QListWidget(this), "LstAccountType");
+    CboBank = Named(new QComboBox(this), "CboBank");
+    LstBank = Named(new QListWidget(this), "LstBank");
+    TxtAccount = Named(new QLineEdit(this), "TxtAccount");
+    CboBill = Named(new QComboBox(this), "CboBill");
+    LstBill = Named(new QListWidget(this), "LstBill");
+    DTPsDate = Named(new QDateEdit(this), "DTPsDate");
+    TxtPerson = Named(new QLineEdit(this), "TxtPerson");
+    TxtMsum = Named(new QLineEdit(this), "TxtMsum");
+    TxtRemark = Named(new QLineEdit(this), "TxtRemark");
+    CmdOk = Named(new QPushButton(QStringLiteral("确定"), this), "CmdOk");
+    CmdExit = Named(new QPushButton(QStringLiteral("退出"), this), "CmdExit");
 
     DTPsDate->setDisplayFormat(kDateFormat);
     DTPsDate->setCalendarPopup(true);
@@ -102,21 +96,21 @@ FrmAccountInfo::FrmAccountInfo(QWidget* parent) : QDialog(parent)
     for (QWidget* box : {static_cast<QWidget*>(TxtAName), static_cast<QWidget*>(TxtAccount),
                          static_cast<QWidget*>(DTPsDate), static_cast<QWidget*>(TxtPerson),
                          static_cast<QWidget*>(TxtMsum), static_cast<QWidget*>(TxtRemark)})
-        ModFunction::InstallEnterMovesOn(box);
+        InstallEnterMovesOn(box);
     const std::pair<QComboBox*, QListWidget*> pairs[] = {
         {CboAccountType, LstAccountType}, {CboBank, LstBank}, {CboBill, LstBill}};
     for (const auto& [cbo, lst] : pairs) {
         lst->setVisible(false);
         // The lists offer their entries only; typing chooses nothing.
-        ModFunction::InstallEnterMovesOn(cbo, true);
+        InstallEnterMovesOn(cbo, true);
         connect(cbo, &QComboBox::currentIndexChanged, lst, [lst = lst](int i) {
             if (i >= 0 && i < lst->count())
                 lst->setCurrentRow(i);
         });
     }
-    ModFunction::ResetRefusedColourOnChange(TxtMsum);
+    ResetRefusedColourOnChange(TxtMsum);
     for (QLineEdit* box : {TxtAName, TxtAccount}) {
-        ModFunction::ResetRefusedColourOnChange(box);
+        ResetRefusedColourOnChange(box);
         connect(box, &QLineEdit::textChanged, CmdOk, [this] { CmdOk->setEnabled(true); });
     }
 
@@ -199,7 +193,7 @@ void FrmAccountInfo::CmdOk_Click()
 {
     const auto refuse = [](QLineEdit* box, const QString& text) {
         MsgBox(text, mb::Exclamation);
-        ModFunction::SetBoxColour(box, ModFunction::kRefusedColour);
+        SetBoxColour(box, kRefusedColour);
         box->setFocus();
     };
     if (Trim(TxtAName->text()).isEmpty()) {

@@ -1,6 +1,7 @@
 #include "ledger/FrmAnalysis.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "ledger/AnalysisStore.h"
 #include "ledger/LedgerMenus.h"
@@ -118,39 +119,39 @@ FrmAnalysis::FrmAnalysis(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("账户收支形势分析"));
 
     const char* accountTip = "选择您需要分析的账户的名称，把方框中的勾去掉即表示选择全部账户！";
-    ChkACT = ledger::Named(new QCheckBox(this), "ChkACT", accountTip);
+    ChkACT = Named(new QCheckBox(this), "ChkACT", accountTip);
     ChkACT->setAccessibleName(QStringLiteral("账户名称"));
     // Ticked, the chart shows the chosen account; the tip tells how to reach
     // all accounts.
     ChkACT->setChecked(true);
-    LblActName = ledger::Named(new QLabel(QStringLiteral("账户名称"), this), "LblActName");
-    CboActName = withLabel(ledger::Named(new QComboBox(this), "CboActName", accountTip), LblActName);
+    LblActName = Named(new QLabel(QStringLiteral("账户名称"), this), "LblActName");
+    CboActName = withLabel(Named(new QComboBox(this), "CboActName", accountTip), LblActName);
     CboActName->setMinimumContentsLength(10);
-    LstActName = ledger::Named(new QListWidget(this), "LstActName");
+    LstActName = Named(new QListWidget(this), "LstActName");
     LstActName->hide();
-    LblClass = ledger::Named(new QLabel(QStringLiteral("收支项目"), this), "LblClass");
-    CboClass = withLabel(ledger::Named(new QComboBox(this), "CboClass", "您可以选择需要分析的收支项目"), LblClass);
+    LblClass = Named(new QLabel(QStringLiteral("收支项目"), this), "LblClass");
+    CboClass = withLabel(Named(new QComboBox(this), "CboClass", "您可以选择需要分析的收支项目"), LblClass);
     CboClass->setMinimumContentsLength(10);
-    LstClass = ledger::Named(new QListWidget(this), "LstClass");
+    LstClass = Named(new QListWidget(this), "LstClass");
     LstClass->hide();
-    LblTime = ledger::Named(new QLabel(QStringLiteral("时间段"), this), "LblTime");
-    CboTime = withLabel(ledger::Named(new QComboBox(this), "CboTime", "选择需要分析多长的时间段！"), LblTime);
-    LblMonths = ledger::Named(new QLabel(QStringLiteral("个月"), this), "LblMonths");
-    LblChartType = ledger::Named(new QLabel(QStringLiteral("显示类型"), this), "LblChartType");
+    LblTime = Named(new QLabel(QStringLiteral("时间段"), this), "LblTime");
+    CboTime = withLabel(Named(new QComboBox(this), "CboTime", "选择需要分析多长的时间段！"), LblTime);
+    LblMonths = Named(new QLabel(QStringLiteral("个月"), this), "LblMonths");
+    LblChartType = Named(new QLabel(QStringLiteral("显示类型"), this), "LblChartType");
     CboChartType = withLabel(
-        ledger::Named(new QComboBox(this), "CboChartType", "您可以选择以什么样的类型的图来显示分析结果！"), LblChartType);
+        Named(new QComboBox(this), "CboChartType", "您可以选择以什么样的类型的图来显示分析结果！"), LblChartType);
 
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
-    MSChart = ledger::Named(new QChartView(chart, this), "MSChart", "显示数据分析的结果！");
+    MSChart = Named(new QChartView(chart, this), "MSChart", "显示数据分析的结果！");
     MSChart->setRenderHint(QPainter::Antialiasing);
     MSChart->setFocusPolicy(Qt::NoFocus);
     dlgChart = new ChartFileDialog(this);
     dlgChart->setObjectName(QStringLiteral("dlgChart"));
 
-    CmdOk = ledger::Named(new QPushButton(QStringLiteral("确定(&O)"), this), "CmdOk");
-    CmdCapture = ledger::Named(new QPushButton(QStringLiteral("保存图片(&S)"), this), "CmdCapture");
-    CmdExit = ledger::Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
+    CmdOk = Named(new QPushButton(QStringLiteral("确定(&O)"), this), "CmdOk");
+    CmdCapture = Named(new QPushButton(QStringLiteral("保存图片(&S)"), this), "CmdCapture");
+    CmdExit = Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
     for (QPushButton* b : {CmdOk, CmdCapture, CmdExit})
         b->setAutoDefault(true);
 

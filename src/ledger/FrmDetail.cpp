@@ -1,6 +1,7 @@
 #include "ledger/FrmDetail.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "ledger/FrmEODtl.h"
 #include "ledger/InExWriter.h"
@@ -45,19 +46,19 @@ FrmDetail::FrmDetail(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("收支明细"));
     setModal(true);
 
-    LblTitle = ledger::Named(new QLabel(this), "LblTitle");
+    LblTitle = Named(new QLabel(this), "LblTitle");
     QFont title = LblTitle->font();
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.25);
     LblTitle->setFont(title);
     LblTitle->setAlignment(Qt::AlignCenter);
-    GrdData = ledger::Named(new FlexGrid(this), "GrdData", "双击列表当前选定的行可以修改所对应的收支项目的明细记录！");
+    GrdData = Named(new FlexGrid(this), "GrdData", "双击列表当前选定的行可以修改所对应的收支项目的明细记录！");
     GrdData->installEventFilter(this);
     GrdData->verticalHeader()->setDefaultSectionSize(GrdData->fontMetrics().height() + 8);
-    CmdAddnew = ledger::Named(new QPushButton(QStringLiteral("新增(&A)"), this), "CmdAddnew");
-    CmdEdit = ledger::Named(new QPushButton(QStringLiteral("修改(&E)"), this), "CmdEdit");
-    CmdDelete = ledger::Named(new QPushButton(QStringLiteral("删除(&D)"), this), "CmdDelete");
-    CmdExit = ledger::Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
+    CmdAddnew = Named(new QPushButton(QStringLiteral("新增(&A)"), this), "CmdAddnew");
+    CmdEdit = Named(new QPushButton(QStringLiteral("修改(&E)"), this), "CmdEdit");
+    CmdDelete = Named(new QPushButton(QStringLiteral("删除(&D)"), this), "CmdDelete");
+    CmdExit = Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CmdAddnew);

@@ -1,10 +1,10 @@
 #include "ledger/FrmEODtl.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "ledger/InExWriter.h"
 #include "ledger/LedgerMenus.h"
-#include "ledger/ModFunction.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
@@ -52,23 +52,23 @@ QString textOf(const char* utf8)
 
 } // namespace
 
-FrmEODtl::FrmEODtl(QWidget* parent) : QDialog(parent)
+FrmEODtl::FrmEODtl(QWidget* parent) : DetailDialog(parent)
 {
     setObjectName(QStringLiteral("FrmEODtl"));
     setWindowTitle(QStringLiteral("收支信息"));
     setModal(true);
 
-    CboType = ledger::Named(new QComboBox(this), "CboType", "此次发生收支的类型！");
-    CboActName = ledger::Named(new QComboBox(this), "CboActName", "是什么账户发生收支！");
-    TxtMsum = ledger::Named(new QLineEdit(this), "TxtMsum", "此次发生的金额！");
-    DTPicker = ledger::Named(new QDateEdit(this), "DTPicker", "此次收支的日期！");
-    TxtRemark = ledger::Named(new QLineEdit(this), "TxtRemark", "可以让您记录有关此次收支的一些备注！");
-    FrameA = ledger::Named(new QGroupBox(this), "FrameA");
-    ChkOK = ledger::Named(new QCheckBox(QStringLiteral("转入以下账户"), FrameA), "ChkOK", "打勾表示此次收支的金额要转入到以下账户！");
-    CboActNm = ledger::Named(new QComboBox(FrameA), "CboActNm", "此次收支转入的账户！");
-    CmdOk = ledger::Named(new QPushButton(QStringLiteral("确定"), this), "CmdOk");
-    CmdExit = ledger::Named(new QPushButton(QStringLiteral("取消"), this), "CmdExit");
-    TxtType = ledger::Named(new QLineEdit(this), "TxtType");
+    CboType = Named(new QComboBox(this), "CboType", "此次发生收支的类型！");
+    CboActName = Named(new QComboBox(this), "CboActName", "是什么账户发生收支！");
+    TxtMsum = Named(new QLineEdit(this), "TxtMsum", "此次发生的金额！");
+    DTPicker = Named(new QDateEdit(this), "DTPicker", "此次收支的日期！");
+    TxtRemark = Named(new QLineEdit(this), "TxtRemark", "可以让您记录有关此次收支的一些备注！");
+    FrameA = Named(new QGroupBox(this), "FrameA");
+    ChkOK = Named(new QCheckBox(QStringLiteral("转入以下账户"), FrameA), "ChkOK", "打勾表示此次收支的金额要转入到以下账户！");
+    CboActNm = Named(new QComboBox(FrameA), "CboActNm", "此次收支转入的账户！");
+    CmdOk = Named(new QPushButton(QStringLiteral("确定"), this), "CmdOk");
+    CmdExit = Named(new QPushButton(QStringLiteral("取消"), this), "CmdExit");
+    TxtType = Named(new QLineEdit(this), "TxtType");
     TxtType->setVisible(false);
 
     DTPicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -82,7 +82,7 @@ FrmEODtl::FrmEODtl(QWidget* parent) : QDialog(parent)
     for (QComboBox* list : {CboType, CboActName, CboActNm})
         SwallowTypedKeys(list);
     TxtMsum->installEventFilter(this);
-    ModFunction::ResetRefusedColourOnChange(TxtMsum);
+    ResetRefusedColourOnChange(TxtMsum);
 
     auto* boxes = new QGridLayout;
     const struct {
@@ -133,16 +133,15 @@ FrmEODtl& FrmEODtl::Default()
 
 void FrmEODtl::Form_Load()
 {
-    loaded_ = true;
+    beginLoad();
     // Nothing of an earlier opening may reach this one.
     SaveOK = false;
     rowFound_ = false;
-    saving_ = false;
     ownBoxActive_ = false;
     ChkOK->setChecked(false);
     CboActNm->setEnabled(false);
     CboActNm->clear();
-    ModFunction::SetSystemColour(TxtMsum);
+    SetSystemColour(TxtMsum);
     resize(kWidth, kHeight);
 
     MainCls().FormAnimB4(this);
@@ -246,7 +245,7 @@ bool FrmEODtl::refuse(QWidget* box, const QString& text)
     if (box) {
         box->setFocus();
         if (box == TxtMsum)
-            ModFunction::SetBoxColour(box, ModFunction::kRefusedColour);
+            SetBoxColour(box, kRefusedColour);
     }
     MsgBox(text, mb::Exclamation);
     return false;
@@ -299,30 +298,24 @@ bool FrmEODtl::gatherValues(InExValues& v)
 void FrmEODtl::CmdOk_Click()
 {
     // A second click while a box of this save is up must not save twice.
-    if (saving_)
-        return;
-    saving_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{saving_};
-
-    InExValues v;
-    if (!gatherValues(v))
-        return;
-    try {
-        if (EditMode == 0)
-            AddInExRecord(v);
-        else
-            EditInExRecord(DtlID.trimmed().toInt(), v);
-    } catch (const RecordMissing&) {
-        rowFound_ = false;
-        refuse(nullptr, QStringLiteral("要修改的收支记录已不存在，不能保存！"));
-        return;
-    }
-    MsgBox(QStringLiteral("保存成功！"), mb::Information);
-    SaveOK = true;
-    accept();
+    saveOnce([this] {
+        InExValues v;
+        if (!gatherValues(v))
+            return;
+        try {
+            if (EditMode == 0)
+                AddInExRecord(v);
+            else
+                EditInExRecord(DtlID.trimmed().toInt(), v);
+        } catch (const RecordMissing&) {
+            rowFound_ = false;
+            refuse(nullptr, QStringLiteral("要修改的收支记录已不存在，不能保存！"));
+            return;
+        }
+        MsgBox(QStringLiteral("保存成功！"), mb::Information);
+        SaveOK = true;
+        accept();
+    });
 }
 
 void FrmEODtl::CmdExit_Click()
@@ -331,22 +324,9 @@ void FrmEODtl::CmdExit_Click()
     reject();
 }
 
-void FrmEODtl::done(int result)
-{
-    loaded_ = false;
-    QDialog::done(result);
-}
-
-void FrmEODtl::showEvent(QShowEvent* event)
-{
-    if (!loaded_)
-        Form_Load();
-    QDialog::showEvent(event);
-}
-
 void FrmEODtl::changeEvent(QEvent* event)
 {
-    QDialog::changeEvent(event);
+    DetailDialog::changeEvent(event);
     if (event->type() != QEvent::ActivationChange)
         return;
     if (!isActiveWindow()) {
@@ -374,7 +354,7 @@ bool FrmEODtl::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return DetailDialog::eventFilter(watched, event);
 }
 
 } // namespace pellory

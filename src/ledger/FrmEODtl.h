@@ -3,7 +3,8 @@
 // a transfer item also the receiving row on a second account. The record
 // list and the wizards set its public members, show it modally and read
 // SaveOK afterwards. The statements themselves are InExWriter's.
-#include <QDialog>
+#include "core/DetailDialog.h"
+
 #include <QString>
 
 class QCheckBox;
@@ -17,7 +18,7 @@ namespace pellory {
 
 struct InExValues;
 
-class FrmEODtl : public QDialog {
+class FrmEODtl : public DetailDialog {
     Q_OBJECT
 public:
     explicit FrmEODtl(QWidget* parent = nullptr);
@@ -52,14 +53,11 @@ public:
 
     // Fills the lists and the boxes for this opening; showing the window runs
     // it when the opener has not.
-    void Form_Load();
+    void Form_Load() override;
     void CmdOk_Click();
     void CmdExit_Click();
 
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -70,12 +68,10 @@ private:
     bool gatherValues(InExValues& v);
     bool refuse(QWidget* box, const QString& text);
 
-    bool loaded_ = false;
     // The row of this opening's edit was there when the boxes were filled.
     bool rowFound_ = false;
     // A box of our own (a message) took the focus: coming back is no new activation.
     bool ownBoxActive_ = false;
-    bool saving_ = false;
 };
 
 } // namespace pellory

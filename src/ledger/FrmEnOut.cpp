@@ -1,6 +1,7 @@
 #include "ledger/FrmEnOut.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "ledger/FrmSUM.h"
 #include "ledger/ItemTotals.h"
@@ -49,37 +50,37 @@ FrmEnOut::FrmEnOut(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("FrmEnOut"));
     setWindowTitle(QStringLiteral("账户收支信息"));
 
-    FraQuery = ledger::Named(new QGroupBox(QStringLiteral("查询条件"), this), "FraQuery");
-    ChkACT = ledger::Named(new QCheckBox(FraQuery), "ChkACT",
+    FraQuery = Named(new QGroupBox(QStringLiteral("查询条件"), this), "FraQuery");
+    ChkACT = Named(new QCheckBox(FraQuery), "ChkACT",
                            "请选择您要查询的账户名称！把方框中的小勾去掉表示查询全部账户！");
     ChkACT->setAccessibleName(QStringLiteral("只统计所选账户"));
     ChkACT->setChecked(true);
-    CboActName = ledger::Named(new QComboBox(FraQuery), "CboActName",
+    CboActName = Named(new QComboBox(FraQuery), "CboActName",
                                "请选择您要查询的账户名称！把方框中的小勾去掉表示查询全部账户！");
     CboActName->setMinimumContentsLength(10);
     LblAccount = ledger::LabelFor(FraQuery, "账户名称", CboActName, "LblAccount");
-    LstActName = ledger::Named(new QListWidget(this), "LstActName");
+    LstActName = Named(new QListWidget(this), "LstActName");
     LstActName->hide();
-    CboClass = ledger::Named(new QComboBox(FraQuery), "CboClass", "选择查询的收支项目");
+    CboClass = Named(new QComboBox(FraQuery), "CboClass", "选择查询的收支项目");
     LblClass = ledger::LabelFor(FraQuery, "收支项目", CboClass, "LblClass");
-    LstClass = ledger::Named(new QListWidget(this), "LstClass");
+    LstClass = Named(new QListWidget(this), "LstClass");
     LstClass->hide();
     DTB = ledger::NewQueryDateBox(FraQuery, "DTB", kDateTip);
     DTE = ledger::NewQueryDateBox(FraQuery, "DTE", kDateTip);
     LblDate = ledger::LabelFor(FraQuery, "日期段", DTB, "LblDate");
     LblDateTo = ledger::LabelFor(FraQuery, "至", DTE, "LblDateTo");
-    CmdOk = ledger::Named(new QPushButton(QStringLiteral("刷新(&R)"), this), "CmdOk");
-    CmdExit = ledger::Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
+    CmdOk = Named(new QPushButton(QStringLiteral("刷新(&R)"), this), "CmdOk");
+    CmdExit = Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
     CmdOk->setAutoDefault(true);
     CmdExit->setAutoDefault(true);
 
-    GrdData = ledger::Named(new FlexGrid(this), "GrdData",
+    GrdData = Named(new FlexGrid(this), "GrdData",
                             "列表显示符合收支条件的收支项目及收支金额，双击某一行可以显示具体的信息！");
     GrdData->installEventFilter(this);
     GrdData->setFixedWidth(twips::toPixels(500 + 3000 + 2000) + 2 * GrdData->frameWidth()
                            + GrdData->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, GrdData) + 2);
     GrdData->verticalHeader()->setDefaultSectionSize(GrdData->fontMetrics().height() + 8);
-    MSChart = ledger::Named(ItemTotals::NewChartView(QStringLiteral("资金收支分布图"), this), "MSChart",
+    MSChart = Named(ItemTotals::NewChartView(QStringLiteral("资金收支分布图"), this), "MSChart",
                             "图表显示符合收支条件的收支项目及收支金额的百分比情况！");
     MSChart->setMinimumSize(twips::toPixels(kChartWidthTwips), twips::toPixels(kChartHeightTwips));
     totals_ = new ItemTotals(GrdData, MSChart, this);

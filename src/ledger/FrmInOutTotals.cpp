@@ -1,6 +1,7 @@
 #include "ledger/FrmInOutTotals.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "ledger/CodeStore.h"
 #include "ledger/FrmDetail.h"
@@ -98,25 +99,25 @@ FrmInOutTotals::FrmInOutTotals(RecordKind kind, QWidget* parent) : QWidget(paren
     setObjectName(QLatin1String(t.objectName));
     setWindowTitle(text(t.caption));
 
-    LblAccount = ledger::Named(new QLabel(QStringLiteral("账户名称"), this), "LblAccount");
-    CboActName = ledger::Named(new QComboBox(this), "CboActName", t.accountTip);
+    LblAccount = Named(new QLabel(QStringLiteral("账户名称"), this), "LblAccount");
+    CboActName = Named(new QComboBox(this), "CboActName", t.accountTip);
     CboActName->setMinimumContentsLength(10);
     SwallowTypedKeys(CboActName);
     LblAccount->setBuddy(CboActName);
-    LstActName = ledger::Named(new QListWidget(this), "LstActName");
+    LstActName = Named(new QListWidget(this), "LstActName");
     LstActName->hide();
-    LblMonth = ledger::Named(new QLabel(text(t.monthLabel), this), "LblMonth");
-    DTPicker = ledger::Named(new QDateEdit(this), "DTPicker", t.monthTip);
+    LblMonth = Named(new QLabel(text(t.monthLabel), this), "LblMonth");
+    DTPicker = Named(new QDateEdit(this), "DTPicker", t.monthTip);
     DTPicker->setDisplayFormat(QStringLiteral("yyyy-MM"));
     DTPicker->setCalendarPopup(true);
     LblMonth->setBuddy(DTPicker);
-    CmdOk = ledger::Named(new QPushButton(QStringLiteral("刷新(&R)"), this), "CmdOk");
-    CmdExit = ledger::Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
+    CmdOk = Named(new QPushButton(QStringLiteral("刷新(&R)"), this), "CmdOk");
+    CmdExit = Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
     // Enter on a focused button presses it, as in a dialog.
     CmdOk->setAutoDefault(true);
     CmdExit->setAutoDefault(true);
 
-    GrdData = ledger::Named(new FlexGrid(this), "GrdData", t.gridTip);
+    GrdData = Named(new FlexGrid(this), "GrdData", t.gridTip);
     // As wide as its shown columns (row numbers, names, amounts) and a
     // scroll bar; the chart takes the rest of the width.
     GrdData->setFixedWidth(twips::toPixels(500 + 3000 + 1500) + 2 * GrdData->frameWidth()
@@ -124,7 +125,7 @@ FrmInOutTotals::FrmInOutTotals(RecordKind kind, QWidget* parent) : QWidget(paren
     // Rows as high as the text needs: the items of a group fit without scrolling.
     GrdData->verticalHeader()->setDefaultSectionSize(GrdData->fontMetrics().height() + 8);
 
-    MSChart = ledger::Named(ItemTotals::NewChartView(text(t.chartTitle), this), "MSChart", t.chartTip);
+    MSChart = Named(ItemTotals::NewChartView(text(t.chartTitle), this), "MSChart", t.chartTip);
     totals_ = new ItemTotals(GrdData, MSChart, this);
     connect(totals_, &ItemTotals::SliceChosen, this,
             [this](int series) { guarded([this, series] { MSChart_SeriesSelected(series); }); });

@@ -1,6 +1,7 @@
 #include "ledger/FrmInfo.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "ledger/CodeStore.h"
 #include "ledger/ModFunction.h"
@@ -34,13 +35,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-template <typename W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 } // namespace
 
 FrmInfo::FrmInfo(QWidget* parent) : QDialog(parent)
@@ -49,15 +43,15 @@ FrmInfo::FrmInfo(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("基础信息"));
     setModal(true);
 
-    GrdData = named(new FlexGrid(this), "GrdData");
-    FrameA = named(new QFrame(this), "FrameA");
+    GrdData = Named(new FlexGrid(this), "GrdData");
+    FrameA = Named(new QFrame(this), "FrameA");
     FrameA->setFrameShape(QFrame::StyledPanel);
-    LblSno = named(new QLabel(QStringLiteral("代号"), FrameA), "LblSno");
-    TxtSno = named(new QLineEdit(FrameA), "TxtSno");
-    LblInfo = named(new QLabel(QStringLiteral("内容"), FrameA), "LblInfo");
-    TxtInfo = named(new QLineEdit(FrameA), "TxtInfo");
-    LblBillRate = named(new QLabel(QStringLiteral("汇率"), FrameA), "LblBillRate");
-    TxtBillRate = named(new QLineEdit(FrameA), "TxtBillRate");
+    LblSno = Named(new QLabel(QStringLiteral("代号"), FrameA), "LblSno");
+    TxtSno = Named(new QLineEdit(FrameA), "TxtSno");
+    LblInfo = Named(new QLabel(QStringLiteral("内容"), FrameA), "LblInfo");
+    TxtInfo = Named(new QLineEdit(FrameA), "TxtInfo");
+    LblBillRate = Named(new QLabel(QStringLiteral("汇率"), FrameA), "LblBillRate");
+    TxtBillRate = Named(new QLineEdit(FrameA), "TxtBillRate");
     CmdAddnew = button(this, "CmdAddnew", QStringLiteral("新建"));
     CmdEdit = button(this, "CmdEdit", QStringLiteral("修改"));
     CmdDelete = button(this, "CmdDelete", QStringLiteral("删除"));
@@ -70,11 +64,11 @@ FrmInfo::FrmInfo(QWidget* parent) : QDialog(parent)
     LblBillRate->setVisible(false);
     TxtBillRate->setVisible(false);
     MainCls().InstallAmountFilter(TxtBillRate);
-    ModFunction::InstallEnterMovesOn(TxtSno, true);
-    ModFunction::InstallEnterMovesOn(TxtInfo);
-    ModFunction::InstallEnterMovesOn(TxtBillRate);
-    ModFunction::ResetRefusedColourOnChange(TxtInfo);
-    ModFunction::ResetRefusedColourOnChange(TxtBillRate);
+    InstallEnterMovesOn(TxtSno, true);
+    InstallEnterMovesOn(TxtInfo);
+    InstallEnterMovesOn(TxtBillRate);
+    ResetRefusedColourOnChange(TxtInfo);
+    ResetRefusedColourOnChange(TxtBillRate);
 
     auto* boxes = new QGridLayout(FrameA);
     boxes->addWidget(LblSno, 0, 0);
@@ -157,10 +151,10 @@ void FrmInfo::setNameBoxesOpen(bool open)
     // and keeps the colour that the load or the last reset gave it.
     TxtInfo->setEnabled(open);
     if (open)
-        ModFunction::SetSystemColour(TxtInfo);
+        SetSystemColour(TxtInfo);
     else
-        ModFunction::SetBoxColour(TxtInfo, ModFunction::kLockedColour);
-    ModFunction::SetBoxColour(TxtSno, ModFunction::kLockedColour);
+        SetBoxColour(TxtInfo, kLockedColour);
+    SetBoxColour(TxtSno, kLockedColour);
 }
 
 void FrmInfo::FormInitial()
@@ -170,7 +164,7 @@ void FrmInfo::FormInitial()
     TxtInfo->clear();
     TxtBillRate->clear();
     setNameBoxesOpen(false);
-    ModFunction::SetBoxColour(TxtBillRate, ModFunction::kLockedColour);
+    SetBoxColour(TxtBillRate, kLockedColour);
 }
 
 void FrmInfo::Form_Load()
@@ -186,7 +180,7 @@ void FrmInfo::Form_Load()
     LblBillRate->setVisible(isCurrency());
     TxtBillRate->setVisible(isCurrency());
     if (isCurrency())
-        ModFunction::SetBoxColour(TxtBillRate, ModFunction::kLockedColour);
+        SetBoxColour(TxtBillRate, kLockedColour);
 }
 
 void FrmInfo::showEvent(QShowEvent* event)
@@ -253,7 +247,7 @@ void FrmInfo::CmdSave_Click()
     }
     if (Trim(TxtInfo->text()).isEmpty()) {
         MsgBox(LblInfo->text() + QStringLiteral("不能为空！"), mb::Exclamation);
-        ModFunction::SetBoxColour(TxtInfo, ModFunction::kRefusedColour);
+        SetBoxColour(TxtInfo, kRefusedColour);
         TxtInfo->setFocus();
         return;
     }
@@ -262,13 +256,13 @@ void FrmInfo::CmdSave_Click()
         // Pasted text that is not exactly a number is never stored as some
         // other price.
         MsgBox(QStringLiteral("请输入正确的汇率!"), mb::Exclamation);
-        ModFunction::SetBoxColour(TxtBillRate, ModFunction::kRefusedColour);
+        SetBoxColour(TxtBillRate, kRefusedColour);
         TxtBillRate->setFocus();
         return;
     }
     if (isCurrency() && !CodeStore::RateAcceptable(TxtBillRate->text())) {
         MsgBox(QStringLiteral("汇率不能为空或为零!"), mb::Exclamation);
-        ModFunction::SetBoxColour(TxtBillRate, ModFunction::kRefusedColour);
+        SetBoxColour(TxtBillRate, kRefusedColour);
         TxtBillRate->setFocus();
         return;
     }

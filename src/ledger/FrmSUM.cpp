@@ -1,6 +1,7 @@
 #include "ledger/FrmSUM.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "ledger/LedgerMenus.h"
 #include "ledger/RecordListStore.h"
@@ -77,31 +78,31 @@ FrmSUM::FrmSUM(QWidget* parent) : QWidget(parent)
     DTE = ledger::NewQueryDateBox(this, "DTE", kDateTip);
     LblDate = ledger::LabelFor(this, "日期段", DTB, "LblDate");
     LblDateTo = ledger::LabelFor(this, "至", DTE, "LblDateTo");
-    CboClass = ledger::Named(new QComboBox(this), "CboClass", "选择需要查看的收支项目！");
+    CboClass = Named(new QComboBox(this), "CboClass", "选择需要查看的收支项目！");
     CboClass->setMinimumContentsLength(12);
     LblClass = ledger::LabelFor(this, "收支项目", CboClass, "LblClass");
-    LstClass = ledger::Named(new QListWidget(this), "LstClass");
+    LstClass = Named(new QListWidget(this), "LstClass");
     LstClass->hide();
-    ChkACT = ledger::Named(new QCheckBox(this), "ChkACT", "去掉方框中的小勾表示选择全部账户！");
+    ChkACT = Named(new QCheckBox(this), "ChkACT", "去掉方框中的小勾表示选择全部账户！");
     ChkACT->setAccessibleName(QStringLiteral("只看所选账户"));
     ChkACT->setChecked(true);
-    CboActName = ledger::Named(new QComboBox(this), "CboActName",
+    CboActName = Named(new QComboBox(this), "CboActName",
                                "选择需要查看收支明细的账户名称，去掉左边方框中的小勾表示选择全部账户！");
     CboActName->setMinimumContentsLength(10);
     LblAccount = ledger::LabelFor(this, "账户", CboActName, "LblAccount");
-    LstActName = ledger::Named(new QListWidget(this), "LstActName");
+    LstActName = Named(new QListWidget(this), "LstActName");
     LstActName->hide();
-    CboEnOut = ledger::Named(new QComboBox(this), "CboEnOut", "选择需要查看的收支类别！");
+    CboEnOut = Named(new QComboBox(this), "CboEnOut", "选择需要查看的收支类别！");
     LblEnOut = ledger::LabelFor(this, "收支", CboEnOut, "LblEnOut");
-    LstEnOut = ledger::Named(new QListWidget(this), "LstEnOut");
+    LstEnOut = Named(new QListWidget(this), "LstEnOut");
     LstEnOut->hide();
-    TxtRemark = ledger::Named(new QLineEdit(this), "TxtRemark", "您可以填上用来查找匹配的收支明细记录！");
+    TxtRemark = Named(new QLineEdit(this), "TxtRemark", "您可以填上用来查找匹配的收支明细记录！");
     LblRemark = ledger::LabelFor(this, "收支说明", TxtRemark, "LblRemark");
-    CmdOk = ledger::Named(new QPushButton(QStringLiteral("查询(&Q)"), this), "CmdOk");
-    CmdExit = ledger::Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
+    CmdOk = Named(new QPushButton(QStringLiteral("查询(&Q)"), this), "CmdOk");
+    CmdExit = Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
     CmdOk->setAutoDefault(true);
     CmdExit->setAutoDefault(true);
-    GrdData = ledger::Named(new FlexGrid(this), "GrdData", "列表显示符合查询条件的收支明细记录！");
+    GrdData = Named(new FlexGrid(this), "GrdData", "列表显示符合查询条件的收支明细记录！");
     GrdData->verticalHeader()->setDefaultSectionSize(GrdData->fontMetrics().height() + 8);
 
     auto* filters = new QGridLayout;

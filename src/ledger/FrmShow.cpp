@@ -1,6 +1,7 @@
 #include "ledger/FrmShow.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "ledger/AssetStore.h"
 #include "ledger/LedgerMenus.h"
@@ -36,7 +37,7 @@ FrmShow::FrmShow(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmShow"));
     setWindowTitle(QStringLiteral("个人资产列表"));
-    GrdData = ledger::Named(new FlexGrid(this), "GrdData", "列表显示此时个人资产的统计！");
+    GrdData = Named(new FlexGrid(this), "GrdData", "列表显示此时个人资产的统计！");
     GrdData->verticalHeader()->setDefaultSectionSize(GrdData->fontMetrics().height() + 8);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GrdData);

@@ -1,10 +1,10 @@
 #include "ledger/FrmWizardInOut.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "ledger/CodeStore.h"
 #include "ledger/FrmEODtl.h"
 #include "ledger/LedgerMenus.h"
-#include "ledger/ModFunction.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/KeyFilter.h"
@@ -64,7 +64,7 @@ constexpr int kHeightTwips = 4500;
 
 QLabel* stepLabel(QWidget* parent, const char* name, const char* text)
 {
-    auto* label = ledger::Named(new QLabel(QString::fromUtf8(text), parent), name);
+    auto* label = Named(new QLabel(QString::fromUtf8(text), parent), name);
     label->setWordWrap(true);
     return label;
 }
@@ -77,31 +77,31 @@ FrmWizardInOut::FrmWizardInOut(RecordKind kind, QWidget* parent) : QWidget(paren
     setObjectName(QLatin1String(t.objectName));
     setWindowTitle(QString::fromUtf8(t.caption));
 
-    FraA = ledger::Named(new QGroupBox(QString::fromUtf8(t.heading), this), "FraA");
+    FraA = Named(new QGroupBox(QString::fromUtf8(t.heading), this), "FraA");
     LblA = stepLabel(FraA, "LblA", t.steps[0]);
-    CboActName = ledger::Named(new QComboBox(FraA), "CboActName", t.tips[0]);
-    LstActName = ledger::Named(new QListWidget(FraA), "LstActName");
+    CboActName = Named(new QComboBox(FraA), "CboActName", t.tips[0]);
+    LstActName = Named(new QListWidget(FraA), "LstActName");
     LstActName->hide();
     LblB = stepLabel(FraA, "LblB", t.steps[1]);
-    DTPicker = ledger::Named(new QDateEdit(FraA), "DTPicker", t.tips[1]);
+    DTPicker = Named(new QDateEdit(FraA), "DTPicker", t.tips[1]);
     DTPicker->setDisplayFormat(QStringLiteral("yyyy-MM"));
     DTPicker->setCalendarPopup(true);
     Label1 = stepLabel(FraA, "Label1", t.steps[2]);
-    CboItem = ledger::Named(new QComboBox(FraA), "CboItem", t.tips[2]);
-    LstItem = ledger::Named(new QListWidget(FraA), "LstItem");
+    CboItem = Named(new QComboBox(FraA), "CboItem", t.tips[2]);
+    LstItem = Named(new QListWidget(FraA), "LstItem");
     LstItem->hide();
     LblA->setBuddy(CboActName);
     LblB->setBuddy(DTPicker);
     Label1->setBuddy(CboItem);
-    CmdOk = ledger::Named(new QPushButton(QStringLiteral("确定(&O)"), this), "CmdOk");
-    CmdExit = ledger::Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
+    CmdOk = Named(new QPushButton(QStringLiteral("确定(&O)"), this), "CmdOk");
+    CmdExit = Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
     // Enter on a focused button presses it, as in a dialog.
     CmdOk->setAutoDefault(true);
     CmdExit->setAutoDefault(true);
     // Enter in a step moves on to the next one and from the last to OK.
     for (QWidget* box : {static_cast<QWidget*>(CboActName), static_cast<QWidget*>(DTPicker),
                          static_cast<QWidget*>(CboItem)})
-        ModFunction::InstallEnterMovesOn(box);
+        InstallEnterMovesOn(box);
     SwallowTypedKeys(CboActName);
     SwallowTypedKeys(CboItem);
 

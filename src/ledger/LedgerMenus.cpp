@@ -1,6 +1,7 @@
 #include "ledger/LedgerMenus.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "ledger/FrmAccount.h"
 #include "ledger/FrmAnalysis.h"

@@ -80,16 +80,5 @@ QLabel* LabelFor(QWidget* parent, const char* text, QWidget* box, const char* na
 // (Enter, leaving the box, the arrows or the calendar), not every digit.
 QDateEdit* NewQueryDateBox(QWidget* parent, const char* name, const char* tip);
 
-// Gives a control of these windows its name (tests find it by that name) and
-// its tool tip, and returns it.
-template <class W>
-W* Named(W* w, const char* name, const char* tip = nullptr)
-{
-    w->setObjectName(QLatin1String(name));
-    if (tip)
-        w->setToolTip(QString::fromUtf8(tip));
-    return w;
-}
-
 } // namespace ledger
 } // namespace pellory

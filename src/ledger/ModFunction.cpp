@@ -7,45 +7,16 @@
 #include "ledger/FrmInfo.h"
 #include "ledger/LedgerMenus.h"
 #include "platform/Accessible.h"
-#include "platform/KeyFilter.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPalette>
 #include <QPointer>
 
 namespace pellory::ModFunction {
 
 namespace {
-
-// Enter moves on; optionally every typed character is dropped.
-class EnterMovesOn : public QObject {
-public:
-    EnterMovesOn(QWidget* box, bool dropTyping) : QObject(box), dropTyping_(dropTyping)
-    {
-        box->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        int key = keyAsciiOf(static_cast<QKeyEvent*>(event));
-        if (key == 13) {
-            ModMain::EnterToTab(key);
-            return true;
-        }
-        return dropTyping_ && key != 0;
-    }
-
-private:
-    bool dropTyping_;
-};
 
 struct InfoGroup {
     const char16_t* group;
@@ -69,46 +40,6 @@ void showInfo(const char16_t* group)
 }
 
 } // namespace
-
-void SetBoxColour(QWidget* box, const QColor& colour)
-{
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, colour);
-    // The style's pale grey text of a disabled box cannot be read on these
-    // colours (the proposed code of a new entry stands in such a box).
-    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
-    box->setPalette(p);
-}
-
-void SetSystemColour(QWidget* box)
-{
-    const QPalette system = QApplication::palette(box);
-    QPalette p = box->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(group, QPalette::Base, system.color(group, QPalette::Base));
-    box->setPalette(p);
-}
-
-QColor BoxColour(const QWidget* box)
-{
-    return box->palette().color(QPalette::Active, QPalette::Base);
-}
-
-void ResetRefusedColourOnChange(QWidget* box)
-{
-    auto* edit = qobject_cast<QLineEdit*>(box);
-    if (!edit)
-        return;
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] {
-        if (BoxColour(edit) == kRefusedColour)
-            SetSystemColour(edit);
-    });
-}
-
-void InstallEnterMovesOn(QWidget* box, bool dropTyping)
-{
-    new EnterMovesOn(box, dropTyping);
-}
 
 void GrowInOnce(QWidget* window, bool& grown)
 {

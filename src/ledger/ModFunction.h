@@ -1,8 +1,7 @@
 #pragma once
 // The ledger's shared procedures: the launchers of the code window, one per
-// code group, the opener of the account list, and the box colours and
-// Enter-moves-on behaviour the ledger's entry windows share.
-#include <QColor>
+// code group, the opener of the account list, and the grow-in animation
+// the ledger's data windows share.
 #include <QString>
 #include <memory>
 
@@ -15,22 +14,6 @@ class FrmAccount;
 class FrmInfo;
 
 namespace ModFunction {
-
-// Background of a box a save check refused (until its next change).
-inline const QColor kRefusedColour(255, 192, 255);
-// Background of a box that cannot be typed into.
-inline const QColor kLockedColour(192, 192, 255);
-// Gives a box one of the colours above, or the system window colour back.
-void SetBoxColour(QWidget* box, const QColor& colour);
-void SetSystemColour(QWidget* box);
-QColor BoxColour(const QWidget* box);
-// The refused colour goes away with the box's next change.
-void ResetRefusedColourOnChange(QWidget* box);
-
-// Enter in box moves the focus to the next field instead of pressing the
-// dialog's default button. With dropTyping, every other typed character is
-// dropped too (lists that offer only their entries).
-void InstallEnterMovesOn(QWidget* box, bool dropTyping = false);
 
 // The grow-in animation of a data window, on its first showing only (a
 // window shown again after a message box keeps its size).

@@ -1,5 +1,6 @@
 #include "notes/FrmPersonalDtl.h"
 
+#include "core/FormHelpers.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/DbError.h"
@@ -44,13 +45,6 @@ const Look& lookOf(NoteKind kind)
     return note;
 }
 
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 // A label for box, read out as the box's name.
 QLabel* labelFor(QWidget* parent, QWidget* box, const QString& text)
 {
@@ -67,7 +61,7 @@ QString failureText(int number, const QString& description)
 
 } // namespace
 
-FrmPersonalDtl::FrmPersonalDtl(NoteKind kind, QWidget* parent) : QDialog(parent), kind_(kind)
+FrmPersonalDtl::FrmPersonalDtl(NoteKind kind, QWidget* parent) : DetailDialog(parent), kind_(kind)
 {
     const Look& look = lookOf(kind);
     setObjectName(QLatin1String(look.name));
@@ -84,7 +78,7 @@ FrmPersonalDtl::FrmPersonalDtl(NoteKind kind, QWidget* parent) : QDialog(parent)
     DTPicker = dateBox("DTPicker");
     addRow(DTPicker, QString::fromUtf8(look.dateLabel));
     if (kind == NoteKind::Plan) {
-        CboSeq = named(new QComboBox(this), "CboSeq");
+        CboSeq = Named(new QComboBox(this), "CboSeq");
         DTE = dateBox("DTE");
         DTNext = dateBox("DTNext");
         addRow(CboSeq, QStringLiteral("发生频率"));
@@ -94,9 +88,9 @@ FrmPersonalDtl::FrmPersonalDtl(NoteKind kind, QWidget* parent) : QDialog(parent)
     auto* text = new QPlainTextEdit(this);
     text->setTabChangesFocus(true);
     if (kind == NoteKind::Note)
-        TxtNote = named(text, "TxtNote");
+        TxtNote = Named(text, "TxtNote");
     else
-        TxtPlan = named(text, "TxtPlan");
+        TxtPlan = Named(text, "TxtPlan");
     addRow(text, QString::fromUtf8(look.textLabel));
     boxes->setRowStretch(row - 1, 1);
     boxes->setColumnStretch(1, 1);
@@ -104,8 +98,8 @@ FrmPersonalDtl::FrmPersonalDtl(NoteKind kind, QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(boxes, 1);
     if (NoteStore::HasFlags(kind)) {
-        ChkIsOK = named(new QCheckBox(QStringLiteral("已经完成"), this), "ChkIsOK");
-        ChkIsAlarm = named(new QCheckBox(QStringLiteral("需要提醒"), this), "ChkIsAlarm");
+        ChkIsOK = Named(new QCheckBox(QStringLiteral("已经完成"), this), "ChkIsOK");
+        ChkIsAlarm = Named(new QCheckBox(QStringLiteral("需要提醒"), this), "ChkIsAlarm");
         auto* checks = new QHBoxLayout;
         checks->addWidget(ChkIsOK);
         checks->addWidget(ChkIsAlarm);
@@ -113,8 +107,8 @@ FrmPersonalDtl::FrmPersonalDtl(NoteKind kind, QWidget* parent) : QDialog(parent)
         layout->addLayout(checks);
     }
 
-    CmdOk = named(new QPushButton(QStringLiteral("确定(&O)"), this), "CmdOk");
-    CmdExit = named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
+    CmdOk = Named(new QPushButton(QStringLiteral("确定(&O)"), this), "CmdOk");
+    CmdExit = Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
     // Enter in the text box starts a new line; it must not press a button.
     for (QPushButton* b : {CmdOk, CmdExit}) {
         b->setAutoDefault(false);
@@ -133,7 +127,7 @@ FrmPersonalDtl::FrmPersonalDtl(NoteKind kind, QWidget* parent) : QDialog(parent)
 
 QDateEdit* FrmPersonalDtl::dateBox(const char* name)
 {
-    auto* box = named(new QDateEdit(this), name);
+    auto* box = Named(new QDateEdit(this), name);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setCalendarPopup(true);
     return box;
@@ -150,8 +144,7 @@ FrmPersonalDtl& FrmPersonalDtl::Default(NoteKind kind)
 
 void FrmPersonalDtl::Form_Load()
 {
-    loaded_ = true;
-    saving_ = false;
+    beginLoad();
     // Nothing of an earlier showing of this shared window reaches this one.
     const QDate today = QDate::currentDate();
     DTPicker->setDate(today);
@@ -191,52 +184,46 @@ void FrmPersonalDtl::Form_Load()
 void FrmPersonalDtl::CmdOk_Click()
 {
     // A second click while a box of this save is up must not save twice.
-    if (saving_)
-        return;
-    saving_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{saving_};
-
-    QPlainTextEdit* text = TextBox();
-    if (text->toPlainText().trimmed().isEmpty()) {
-        MsgBox(QString::fromUtf8(lookOf(kind_).emptyText), mb::Critical);
-        text->setFocus();
-        return;
-    }
-    NoteFields fields;
-    fields.date = DTPicker->date();
-    fields.text = text->toPlainText();
-    fields.done = ChkIsOK && ChkIsOK->isChecked();
-    fields.remind = ChkIsAlarm && ChkIsAlarm->isChecked();
-
-    bool saved = false;
-    try {
-        if (EditMode == 0) {
-            NoteStore::Add(kind_, fields);
-            saved = true;
-        } else if (EditMode == 1) {
-            if (const std::optional<qint64> sno = NoteStore::ParseSno(EditSno))
-                saved = NoteStore::Update(kind_, *sno, fields);
+    saveOnce([this] {
+        QPlainTextEdit* text = TextBox();
+        if (text->toPlainText().trimmed().isEmpty()) {
+            MsgBox(QString::fromUtf8(lookOf(kind_).emptyText), mb::Critical);
+            text->setFocus();
+            return;
         }
-    } catch (const DbError& e) {
-        // The window stays open with what was typed, so nothing is lost.
-        MsgBox(failureText(e.number(), e.description()), mb::Critical, QStringLiteral("保存失败"));
-        return;
-    } catch (const std::exception& e) {
-        MsgBox(failureText(0, QString::fromLocal8Bit(e.what())), mb::Critical, QStringLiteral("保存失败"));
-        return;
-    }
-    if (saved) {
-        MsgBox(QStringLiteral("保存成功！"), mb::Information);
-    } else {
-        // The row went away while the window was open. The list shows what
-        // is there now.
-        MsgBox(QStringLiteral("这条记录已经被删除，没有保存！"), mb::Exclamation);
-    }
-    IsCancel = false;
-    accept();
+        NoteFields fields;
+        fields.date = DTPicker->date();
+        fields.text = text->toPlainText();
+        fields.done = ChkIsOK && ChkIsOK->isChecked();
+        fields.remind = ChkIsAlarm && ChkIsAlarm->isChecked();
+
+        bool saved = false;
+        try {
+            if (EditMode == 0) {
+                NoteStore::Add(kind_, fields);
+                saved = true;
+            } else if (EditMode == 1) {
+                if (const std::optional<qint64> sno = NoteStore::ParseSno(EditSno))
+                    saved = NoteStore::Update(kind_, *sno, fields);
+            }
+        } catch (const DbError& e) {
+            // The window stays open with what was typed, so nothing is lost.
+            MsgBox(failureText(e.number(), e.description()), mb::Critical, QStringLiteral("保存失败"));
+            return;
+        } catch (const std::exception& e) {
+            MsgBox(failureText(0, QString::fromLocal8Bit(e.what())), mb::Critical, QStringLiteral("保存失败"));
+            return;
+        }
+        if (saved) {
+            MsgBox(QStringLiteral("保存成功！"), mb::Information);
+        } else {
+            // The row went away while the window was open. The list shows what
+            // is there now.
+            MsgBox(QStringLiteral("这条记录已经被删除，没有保存！"), mb::Exclamation);
+        }
+        IsCancel = false;
+        accept();
+    });
 }
 
 void FrmPersonalDtl::CmdExit_Click()
@@ -245,17 +232,9 @@ void FrmPersonalDtl::CmdExit_Click()
     reject();
 }
 
-void FrmPersonalDtl::done(int result)
+void FrmPersonalDtl::loadOnShow()
 {
-    loaded_ = false;
-    QDialog::done(result);
-}
-
-void FrmPersonalDtl::showEvent(QShowEvent* event)
-{
-    if (!loaded_)
-        guarded([this] { Form_Load(); });
-    QDialog::showEvent(event);
+    guarded([this] { Form_Load(); });
 }
 
 } // namespace pellory

@@ -5,9 +5,9 @@
 // shows it modally and reads IsCancel afterwards. Every showing starts from
 // the opening state: today's date, boxes unticked, an empty text, unless the
 // row to change fills them.
+#include "core/DetailDialog.h"
 #include "notes/NoteStore.h"
 
-#include <QDialog>
 #include <QString>
 
 class QCheckBox;
@@ -19,7 +19,7 @@ class QPushButton;
 
 namespace pellory {
 
-class FrmPersonalDtl : public QDialog {
+class FrmPersonalDtl : public DetailDialog {
     Q_OBJECT
 public:
     explicit FrmPersonalDtl(NoteKind kind, QWidget* parent = nullptr);
@@ -56,21 +56,17 @@ public:
 
     // Resets the boxes and, to change a row, reads it. Showing the window runs
     // it when the opener has not.
-    void Form_Load();
+    void Form_Load() override;
     void CmdOk_Click();
     void CmdExit_Click();
 
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    void loadOnShow() override;
 
 private:
     QDateEdit* dateBox(const char* name);
 
     NoteKind kind_;
-    bool loaded_ = false;
-    bool saving_ = false;
 };
 
 } // namespace pellory

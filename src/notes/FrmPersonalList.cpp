@@ -1,6 +1,7 @@
 #include "notes/FrmPersonalList.h"
 
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "core/MDIMain.h"
 #include "notes/FrmPersonalDtl.h"
@@ -63,13 +64,6 @@ const Look& lookOf(NoteKind kind)
     return note;
 }
 
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 } // namespace
 
 FrmPersonalList::FrmPersonalList(NoteKind kind, QWidget* parent) : QWidget(parent), kind_(kind)
@@ -78,26 +72,26 @@ FrmPersonalList::FrmPersonalList(NoteKind kind, QWidget* parent) : QWidget(paren
     setObjectName(QLatin1String(look.name));
     setWindowTitle(QString::fromUtf8(look.caption));
 
-    GrdData = named(new FlexGrid(this), "GrdData");
+    GrdData = Named(new FlexGrid(this), "GrdData");
     GrdData->setToolTip(QStringLiteral("双击列表当前选定的行（或按回车键）可以修改这一行！"));
     GrdData->installEventFilter(this);
-    DTPicker = named(new QDateEdit(QDate::currentDate(), this), "DTPicker");
+    DTPicker = Named(new QDateEdit(QDate::currentDate(), this), "DTPicker");
     DTPicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DTPicker->setCalendarPopup(true);
-    ChkOK = named(new QCheckBox(QString::fromUtf8(look.monthCaption), this), "ChkOK");
+    ChkOK = Named(new QCheckBox(QString::fromUtf8(look.monthCaption), this), "ChkOK");
     ChkOK->setChecked(look.monthAtOpen);
     // The picker's own label reads as the month filter it belongs to.
     auto* monthLabel = new QLabel(QStringLiteral("月份"), this);
     LabelBox(monthLabel, DTPicker);
     if (look.notDoneCaption) {
-        ChkIsOK = named(new QCheckBox(QString::fromUtf8(look.notDoneCaption), this), "ChkIsOK");
+        ChkIsOK = Named(new QCheckBox(QString::fromUtf8(look.notDoneCaption), this), "ChkIsOK");
         ChkIsOK->setChecked(true);
     }
-    CmdAddnew = named(new QPushButton(QStringLiteral("新增(&A)"), this), "CmdAddnew");
-    CmdEdit = named(new QPushButton(QStringLiteral("修改(&E)"), this), "CmdEdit");
-    CmdDelete = named(new QPushButton(QStringLiteral("删除(&D)"), this), "CmdDelete");
-    CmdRefresh = named(new QPushButton(QStringLiteral("刷新(&R)"), this), "CmdRefresh");
-    CmdExit = named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
+    CmdAddnew = Named(new QPushButton(QStringLiteral("新增(&A)"), this), "CmdAddnew");
+    CmdEdit = Named(new QPushButton(QStringLiteral("修改(&E)"), this), "CmdEdit");
+    CmdDelete = Named(new QPushButton(QStringLiteral("删除(&D)"), this), "CmdDelete");
+    CmdRefresh = Named(new QPushButton(QStringLiteral("刷新(&R)"), this), "CmdRefresh");
+    CmdExit = Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
 
     auto* filters = new QHBoxLayout;
     filters->addWidget(monthLabel);

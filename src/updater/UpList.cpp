@@ -1,31 +1,16 @@
 #include "updater/UpList.h"
 
+#include "platform/TextCodec.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <cmath>
 
 namespace pellory {
 
 namespace {
-
-QString decode(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    // Lists written on a Chinese Windows are GB18030.
-    QStringDecoder gb("GB18030");
-    if (gb.isValid()) {
-        text = gb.decode(bytes);
-        if (!gb.hasError())
-            return text;
-    }
-    return QString::fromLatin1(bytes);
-}
 
 QString unquoted(const QString& value)
 {
@@ -68,9 +53,7 @@ std::optional<UpList> UpList::Load(const QString& path)
 UpList UpList::Parse(const QByteArray& bytes)
 {
     UpList list;
-    QString text = decode(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    const QString text = DecodeText(bytes);
     Section* current = nullptr;
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     for (const QString& raw : lines) {

@@ -6,6 +6,7 @@
 #include "core/Schema.h"
 #include "core/test_mdimain_fixture.h"
 #include "platform/SettingsStore.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedCopyProgress.h"
 #include "support/ScriptedFileDialogs.h"
 
@@ -19,12 +20,6 @@ using namespace pellory::test;
 namespace {
 
 const QDateTime kWhen(QDate(2026, 3, 4), QTime(21, 5, 9));
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class BackupWindowTest : public MainWindowTest {
 protected:
@@ -145,7 +140,7 @@ TEST_F(BackupWindowTest, BackupCopiesTheFileRemembersTheFolderAndHoldsTheFileAft
     EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("恭喜"));
     EXPECT_EQ(remembered(), folder + u'/');
     ASSERT_TRUE(QFile::exists(expectedBackup()));
-    EXPECT_EQ(bytesOf(expectedBackup()), bytesOf(env->dbPath()));
+    EXPECT_EQ(readAll(expectedBackup()), readAll(env->dbPath()));
     EXPECT_EQ(ended, 0);
 
     // The reopened connection serves the other windows, and holds the file
@@ -204,7 +199,7 @@ TEST_F(BackupWindowTest, SameSecondAsksBeforeReplacing)
     auto w = window();
     w->TxtDestination->setText(folder + u'/');
     w->CmdBackup_Click();
-    const QByteArray first = bytesOf(expectedBackup());
+    const QByteArray first = readAll(expectedBackup());
     ASSERT_FALSE(first.isEmpty());
     env->exec(QStringLiteral("insert into pinfo (pcode,pname) values ('X2','second')"));
 
@@ -214,7 +209,7 @@ TEST_F(BackupWindowTest, SameSecondAsksBeforeReplacing)
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].style & 0x7, mb::YesNo);
     EXPECT_EQ(boxes.boxes[1].text, QStringLiteral("备份失败!"));
-    EXPECT_EQ(bytesOf(expectedBackup()), first);
+    EXPECT_EQ(readAll(expectedBackup()), first);
     EXPECT_EQ(backupsIn(folder).size(), 1);
 }
 

@@ -2,9 +2,9 @@
 // that keeps the stored password byte for byte, the reset that must be typed
 // twice, users of one name, passwords whose encoding holds a quote, the
 // delete, and what an ordinary user may do.
-#include "admin/AdminLook.h"
 #include "admin/UserStore.h"
 #include "admin/frmUsrRight.h"
+#include "core/FormHelpers.h"
 #include "admin_fixture.h"
 #include "support/KeyTyping.h"
 
@@ -112,7 +112,7 @@ TEST_F(UserWindowTest, AddRefusesInOrderAndMarksTheBoxToCorrect)
         EXPECT_EQ(texts(), QStringList{c.message}) << c.what;
         EXPECT_EQ(boxes.boxes.back().style, mb::Exclamation) << c.what;
         auto* marked = w.findChild<QLineEdit*>(QLatin1String(c.marked));
-        EXPECT_EQ(adminlook::BoxColour(marked), adminlook::kRefused) << c.what;
+        EXPECT_EQ(BoxColour(marked), kRefusedColour) << c.what;
         EXPECT_TRUE(w.CmdOk->isEnabled()) << c.what << ": the add goes on";
     }
     EXPECT_EQ(env->scalar("select count(*) from IUser"), before);

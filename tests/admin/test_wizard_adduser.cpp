@@ -2,6 +2,7 @@
 // adds, and the road from the administrator's sign-in to the new user's.
 #include "admin/AdminMenus.h"
 #include "admin/FrmWizard_AddUser.h"
+#include "core/FormHelpers.h"
 #include "core/test_mdimain_fixture.h"
 #include "support/KeyTyping.h"
 
@@ -112,11 +113,11 @@ TEST_F(WizardTest, RefusalsMarkTheBoxToCorrect)
         auto* marked = w.findChild<QLineEdit*>(QLatin1String(c.marked));
         EXPECT_EQ(w.focusWidget(), marked) << c.what;
         EXPECT_EQ(marked->selectedText(), marked->text()) << c.what;
-        EXPECT_EQ(marked->palette().color(QPalette::Base), FrmWizard_AddUser::RefusedColour()) << c.what;
+        EXPECT_EQ(marked->palette().color(QPalette::Base), kRefusedColour) << c.what;
         EXPECT_TRUE(w.isVisible()) << c.what;
         // The next change gives the box its usual colour back.
         marked->setText(marked->text() + u'X');
-        EXPECT_NE(marked->palette().color(QPalette::Base), FrmWizard_AddUser::RefusedColour()) << c.what;
+        EXPECT_NE(marked->palette().color(QPalette::Base), kRefusedColour) << c.what;
     }
     EXPECT_EQ(users(), before);
 }

@@ -6,6 +6,7 @@
 // numbers the schema records.
 #include "core/Globals.h"
 #include "core/Schema.h"
+#include "support/FileBytes.h"
 #include "support/InstanceScope.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestEnv.h"
@@ -17,19 +18,6 @@
 #include <functional>
 
 namespace pellory::test {
-
-inline QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // Changes bytes in the middle of page (1-based) of a closed database file.
 inline void damageFilePage(const QString& path, int page, int pageSize)
@@ -88,7 +76,7 @@ protected:
         const QString path = env->dbPath();
         const int size = pageSize();
         DbConnection.Close();
-        const QByteArray intact = bytesOf(path);
+        const QByteArray intact = readAll(path);
         for (int page = first; page <= last; ++page) {
             damagePage(path, page, size);
             Connection c;
@@ -102,7 +90,7 @@ protected:
             c.Close();
             if (hit)
                 return page;
-            writeBytes(path, intact);
+            writeAll(path, intact);
         }
         ADD_FAILURE() << "no page in the range shows the damage wanted";
         return 0;

@@ -32,11 +32,11 @@ TEST_F(RepairTest, AnIntactFileIsReportedAndNotWritten)
 {
     fill(50);
     DbConnection.Close();
-    const QByteArray before = bytesOf(env->dbPath());
+    const QByteArray before = readAll(env->dbPath());
     const RepairResult r = RepairDb(env->dbPath(), kWhen);
     EXPECT_EQ(r.kind, RepairResult::Intact);
     EXPECT_EQ(RepairMessage(r), QStringLiteral("修复成功！"));
-    EXPECT_EQ(bytesOf(env->dbPath()), before);
+    EXPECT_EQ(readAll(env->dbPath()), before);
     EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("Money.DLL")});
 }
 
@@ -52,7 +52,7 @@ TEST_F(RepairTest, ADamagedIndexPageIsRebuiltWithNothingLost)
             && c.Execute(QStringLiteral("PRAGMA integrity_check")).at(0, 0).toString() != QLatin1String("ok");
     });
     ASSERT_GT(page, 0);
-    const QByteArray damaged = bytesOf(env->dbPath());
+    const QByteArray damaged = readAll(env->dbPath());
 
     const RepairResult r = RepairDb(env->dbPath(), kWhen);
     ASSERT_EQ(r.kind, RepairResult::Repaired) << r.detail.toStdString();
@@ -64,7 +64,7 @@ TEST_F(RepairTest, ADamagedIndexPageIsRebuiltWithNothingLost)
 
     // The damaged file is kept as it was; no work file is left.
     EXPECT_EQ(filesBeside(), (QStringList{QStringLiteral("Money.DLL"), damagedName()}));
-    EXPECT_EQ(bytesOf(env->systemDir() + u'/' + damagedName()), damaged);
+    EXPECT_EQ(readAll(env->systemDir() + u'/' + damagedName()), damaged);
 
     DbConnection.Open(env->connString());
     EXPECT_EQ(env->scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
@@ -171,11 +171,11 @@ TEST_F(RepairTest, ADamagedFirstPageOrAMissingFileIsLeftAlone)
     const int size = pageSize();
     DbConnection.Close();
     damagePage(env->dbPath(), 1, size);
-    const QByteArray damaged = bytesOf(env->dbPath());
+    const QByteArray damaged = readAll(env->dbPath());
     RepairResult r = RepairDb(env->dbPath(), kWhen);
     EXPECT_EQ(r.kind, RepairResult::Unopenable);
     EXPECT_TRUE(RepairMessage(r).startsWith(QStringLiteral("数据文件已损坏，无法打开，不能修复！"))) << RepairMessage(r).toStdString();
-    EXPECT_EQ(bytesOf(env->dbPath()), damaged);
+    EXPECT_EQ(readAll(env->dbPath()), damaged);
     EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("Money.DLL")});
 
     QFile::remove(env->dbPath());
@@ -191,13 +191,13 @@ TEST_F(RepairTest, ADamagedFileIsNotReplacedWhileTheMainProgramRuns)
     damageFirstPageWhere(first, last, [](Connection& c) {
         return c.Execute(QStringLiteral("PRAGMA integrity_check")).at(0, 0).toString() != QLatin1String("ok");
     });
-    const QByteArray damaged = bytesOf(env->dbPath());
+    const QByteArray damaged = readAll(env->dbPath());
     windows::InstanceLock running(QStringLiteral("Ledvorn"));
     ASSERT_TRUE(running.tryLock());
     const RepairResult r = RepairDb(env->dbPath(), kWhen);
     EXPECT_EQ(r.kind, RepairResult::ProgramRunning);
     EXPECT_EQ(RepairMessage(r), QStringLiteral("请先关闭Pellory！"));
-    EXPECT_EQ(bytesOf(env->dbPath()), damaged);
+    EXPECT_EQ(readAll(env->dbPath()), damaged);
     EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("Money.DLL")});
 }
 

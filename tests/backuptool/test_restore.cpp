@@ -48,7 +48,7 @@ protected:
 
 TEST_F(RestoreTest, AGoodBackupReplacesTheDatabaseAndTheOldOneIsKept)
 {
-    const QByteArray old = bytesOf(env->dbPath());
+    const QByteArray old = readAll(env->dbPath());
     std::vector<QString> targets;
     const RestoreResult r = RestoreDatabase(backup, env->dbPath(),
                                             [&](const QString& s, const QString& t) {
@@ -57,9 +57,9 @@ TEST_F(RestoreTest, AGoodBackupReplacesTheDatabaseAndTheOldOneIsKept)
                                             },
                                             kWhen);
     ASSERT_EQ(r.kind, RestoreResult::Restored) << r.reason.toStdString();
-    EXPECT_EQ(bytesOf(env->dbPath()), bytesOf(backup));
+    EXPECT_EQ(readAll(env->dbPath()), readAll(backup));
     EXPECT_EQ(r.keptPath, beside(kKept));
-    EXPECT_EQ(bytesOf(r.keptPath), old);
+    EXPECT_EQ(readAll(r.keptPath), old);
     EXPECT_EQ(filesBeside(), (QStringList{QStringLiteral("Money.DLL"), kKept}));
     // The copy went to a work file beside the database, never onto it.
     ASSERT_EQ(targets.size(), 1u);
@@ -75,9 +75,9 @@ TEST_F(RestoreTest, AnythingButAWholeSystemDatabaseIsRefusedAndNothingChanges)
 {
     const QString dir = env->root();
     const QString text = dir + QStringLiteral("/notes.bak");
-    writeBytes(text, QByteArray("这不是数据库\n").repeated(200));
+    writeAll(text, QByteArray("这不是数据库\n").repeated(200));
     const QString empty = dir + QStringLiteral("/empty.bak");
-    writeBytes(empty, QByteArray());
+    writeAll(empty, QByteArray());
     const QString unkeyed = dir + QStringLiteral("/plain.bak");
     {
         sqlite3* plain = nullptr;
@@ -117,28 +117,28 @@ TEST_F(RestoreTest, AnythingButAWholeSystemDatabaseIsRefusedAndNothingChanges)
         {link, QStringLiteral("就是当前的数据文件")},
         {dir + QStringLiteral("/none.bak"), QStringLiteral("找不到所选文件")},
     };
-    const QByteArray before = bytesOf(env->dbPath());
+    const QByteArray before = readAll(env->dbPath());
     for (const auto& c : cases) {
         const RestoreResult r = RestoreDatabase(c.path, env->dbPath(), plainCopy, kWhen);
         EXPECT_EQ(r.kind, RestoreResult::Refused) << c.path.toStdString();
         EXPECT_TRUE(r.reason.contains(c.reason)) << c.path.toStdString() << ": " << r.reason.toStdString();
-        EXPECT_EQ(bytesOf(env->dbPath()), before) << c.path.toStdString();
+        EXPECT_EQ(readAll(env->dbPath()), before) << c.path.toStdString();
         EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("Money.DLL")}) << c.path.toStdString();
     }
 }
 
 TEST_F(RestoreTest, AFailedCopyLeavesTheDatabaseAndNoWorkFile)
 {
-    const QByteArray before = bytesOf(env->dbPath());
+    const QByteArray before = readAll(env->dbPath());
     const RestoreResult r = RestoreDatabase(backup, env->dbPath(),
                                             [](const QString& s, const QString& t) {
                                                 // Half a file written, then the user cancels.
-                                                writeBytes(t, bytesOf(s).left(4096));
+                                                writeAll(t, readAll(s).left(4096));
                                                 return false;
                                             },
                                             kWhen);
     EXPECT_EQ(r.kind, RestoreResult::CopyFailed);
-    EXPECT_EQ(bytesOf(env->dbPath()), before);
+    EXPECT_EQ(readAll(env->dbPath()), before);
     EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("Money.DLL")});
 }
 
@@ -157,7 +157,7 @@ TEST_F(RestoreTest, AHotJournalStaysWithTheReplacedFile)
                                   .arg(QString(300, QChar(u'a' + i % 26))));
         tx.commit();
     }
-    const QByteArray committed = bytesOf(env->dbPath());
+    const QByteArray committed = readAll(env->dbPath());
     {
         Connection writer;
         writer.Open(env->connString());
@@ -167,22 +167,22 @@ TEST_F(RestoreTest, AHotJournalStaysWithTheReplacedFile)
         // pages into the file before the commit, the old ones safe in the
         // journal.
         writer.ExecuteNonQuery(QStringLiteral("update PNote set Remark='%1'").arg(QString(300, u'z')));
-        midFile = bytesOf(env->dbPath());
-        midJournal = bytesOf(env->dbPath() + QStringLiteral("-journal"));
+        midFile = readAll(env->dbPath());
+        midJournal = readAll(env->dbPath() + QStringLiteral("-journal"));
         writer.RollbackTrans();
     }
     ASSERT_FALSE(midJournal.isEmpty());
     ASSERT_NE(midFile.left(committed.size()), committed) << "the file must have been written mid-transaction";
     // The state a crash would leave: the file half-written, its journal beside it.
-    writeBytes(env->dbPath(), midFile);
-    writeBytes(env->dbPath() + QStringLiteral("-journal"), midJournal);
+    writeAll(env->dbPath(), midFile);
+    writeAll(env->dbPath() + QStringLiteral("-journal"), midJournal);
 
     const RestoreResult r = RestoreDatabase(backup, env->dbPath(), plainCopy, kWhen);
     ASSERT_EQ(r.kind, RestoreResult::Restored) << r.reason.toStdString();
-    EXPECT_EQ(bytesOf(env->dbPath()), bytesOf(backup));
+    EXPECT_EQ(readAll(env->dbPath()), readAll(backup));
     EXPECT_FALSE(QFile::exists(env->dbPath() + QStringLiteral("-journal")));
-    EXPECT_EQ(bytesOf(r.keptPath), midFile);
-    EXPECT_EQ(bytesOf(r.keptPath + QStringLiteral("-journal")), midJournal);
+    EXPECT_EQ(readAll(r.keptPath), midFile);
+    EXPECT_EQ(readAll(r.keptPath + QStringLiteral("-journal")), midJournal);
 
     {
         Connection restored;
@@ -190,7 +190,7 @@ TEST_F(RestoreTest, AHotJournalStaysWithTheReplacedFile)
         EXPECT_EQ(restored.Execute(QStringLiteral("PRAGMA integrity_check")).at(0, 0).toString(), QStringLiteral("ok"));
         EXPECT_EQ(restored.Execute(QStringLiteral("select count(*) from PNote")).at(0, 0).toString(), QStringLiteral("0"));
     }
-    EXPECT_EQ(bytesOf(env->dbPath()), bytesOf(backup));
+    EXPECT_EQ(readAll(env->dbPath()), readAll(backup));
     Connection kept;
     kept.Open(schema::connStringFor(r.keptPath));
     EXPECT_EQ(kept.Execute(QStringLiteral("PRAGMA integrity_check")).at(0, 0).toString(), QStringLiteral("ok"));
@@ -201,12 +201,12 @@ TEST_F(RestoreTest, AHotJournalStaysWithTheReplacedFile)
 
 TEST_F(RestoreTest, RefusedWhileTheMainOrUpdateProgramRuns)
 {
-    const QByteArray before = bytesOf(env->dbPath());
+    const QByteArray before = readAll(env->dbPath());
     const auto refused = [&](const char* what) {
         const RestoreResult r = runOffThread([&] { return RestoreDatabase(backup, env->dbPath(), plainCopy, kWhen); });
         EXPECT_EQ(r.kind, RestoreResult::ProgramRunning) << what;
         EXPECT_TRUE(runOffThread([] { return AnyProgramRunning(); })) << what;
-        EXPECT_EQ(bytesOf(env->dbPath()), before) << what;
+        EXPECT_EQ(readAll(env->dbPath()), before) << what;
         EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("Money.DLL")}) << what;
     };
     for (const char* program : {"Ledvorn", "Brisolt"}) {
@@ -277,7 +277,7 @@ TEST_F(ReadLockTest, TheCopyNeverSeesAHalfWrittenFile)
 
     // A file that is not the database (or no file) is not copied either.
     EXPECT_FALSE(backup::CopyUnderReadLock(env->root() + QStringLiteral("/none"), [&] { return ++copies > 0; }));
-    writeBytes(env->root() + QStringLiteral("/junk"), QByteArray(4096, 'x'));
+    writeAll(env->root() + QStringLiteral("/junk"), QByteArray(4096, 'x'));
     EXPECT_FALSE(backup::CopyUnderReadLock(env->root() + QStringLiteral("/junk"), [&] { return ++copies > 0; }));
     EXPECT_EQ(copies, 0);
 }

@@ -76,7 +76,7 @@ TEST_F(RoadTest, BackUpDamageRepairRestoreAndSignInAgain)
 
     // Close it, then a page of the records goes bad on disk.
     closeMainProgram();
-    const QByteArray intact = bytesOf(env->dbPath());
+    const QByteArray intact = readAll(env->dbPath());
     int damaged = 0;
     for (int page = first + (last - first) / 2; page <= last && !damaged; ++page) {
         damageFilePage(env->dbPath(), page, pageSize);
@@ -85,7 +85,7 @@ TEST_F(RoadTest, BackUpDamageRepairRestoreAndSignInAgain)
         if (fails(probe, QStringLiteral("select sum(length(Abstract)) from Tbl_InExData not indexed")))
             damaged = page;
         else
-            writeBytes(env->dbPath(), intact);
+            writeAll(env->dbPath(), intact);
     }
     ASSERT_GT(damaged, 0);
 

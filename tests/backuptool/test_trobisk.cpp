@@ -120,17 +120,17 @@ TEST_F(TrobiskTest, BackupIntoTheChosenOrTypedFolder)
     window->CmdBackup->click();
     expectBox(0, QStringLiteral("备份成功!"), mb::Information, QStringLiteral("恭喜"));
     const QString backup = folder + QStringLiteral("/Backup_") + kStamp + QStringLiteral(".bak");
-    EXPECT_EQ(bytesOf(backup), bytesOf(env->dbPath()));
+    EXPECT_EQ(readAll(backup), readAll(env->dbPath()));
     EXPECT_EQ(setting("Kelvadd"), folder + u'/');
     EXPECT_EQ(setting("Ledvorn"), QString());
 
     // The same second again replaces the file without a question.
-    writeBytes(backup, "old");
+    writeAll(backup, "old");
     boxes.boxes.clear();
     window->CmdBackup->click();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("备份成功!"));
-    EXPECT_EQ(bytesOf(backup), bytesOf(env->dbPath()));
+    EXPECT_EQ(readAll(backup), readAll(env->dbPath()));
 
     // A typed folder without its separator: the file lands inside it, and
     // the text is remembered as typed.
@@ -191,7 +191,7 @@ TEST_F(TrobiskTest, RestoreAsksFirstAndReplacesTheDatabase)
     DbConnection.Open(env->connString());
     env->exec(QStringLiteral("insert into pinfo (pcode,pname) values ('LATE','x')"));
     DbConnection.Close();
-    const QByteArray current = bytesOf(env->dbPath());
+    const QByteArray current = readAll(env->dbPath());
 
     // No (the default button) stops before anything else.
     boxes.answer(mb::No);
@@ -199,18 +199,18 @@ TEST_F(TrobiskTest, RestoreAsksFirstAndReplacesTheDatabase)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("确定要以备份文件替代当前数据文件吗？"));
     EXPECT_EQ(boxes.boxes[0].style, mb::YesNo | mb::Question | mb::DefaultButton2);
-    EXPECT_EQ(bytesOf(env->dbPath()), current);
+    EXPECT_EQ(readAll(env->dbPath()), current);
 
     window->CmdRestore->click();
     expectBox(2, QStringLiteral("恢复成功!"), mb::Information, QStringLiteral("恭喜"));
-    EXPECT_EQ(bytesOf(env->dbPath()), bytesOf(backup));
-    EXPECT_EQ(bytesOf(env->dbPath() + QStringLiteral(".replaced-") + kStamp), current);
+    EXPECT_EQ(readAll(env->dbPath()), readAll(backup));
+    EXPECT_EQ(readAll(env->dbPath() + QStringLiteral(".replaced-") + kStamp), current);
     EXPECT_EQ(setting("Kelvadd"), QString()) << "a restore changes no setting";
 }
 
 TEST_F(TrobiskTest, RestoreRefusals)
 {
-    const QByteArray current = bytesOf(env->dbPath());
+    const QByteArray current = readAll(env->dbPath());
     // The question comes before the look for the running main program.
     {
         windows::InstanceLock running{QStringLiteral("Ledvorn")};
@@ -229,14 +229,14 @@ TEST_F(TrobiskTest, RestoreRefusals)
     // A file that is not a database of the system.
     boxes.boxes.clear();
     const QString junk = folder + QStringLiteral("/junk.bak");
-    writeBytes(junk, QByteArray(8192, 'j'));
+    writeAll(junk, QByteArray(8192, 'j'));
     window->TxtResPath->setText(junk);
     window->CmdRestore->click();
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_TRUE(boxes.boxes[1].text.startsWith(QStringLiteral("恢复失败!"))) << boxes.lastText().toStdString();
     EXPECT_TRUE(boxes.boxes[1].text.contains(QStringLiteral("不是本系统的数据文件")));
     EXPECT_EQ(boxes.boxes[1].title, QStringLiteral("错误"));
-    EXPECT_EQ(bytesOf(env->dbPath()), current);
+    EXPECT_EQ(readAll(env->dbPath()), current);
 
     // The copy cancelled half-way.
     boxes.boxes.clear();

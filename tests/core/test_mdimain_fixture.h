@@ -9,6 +9,7 @@
 #include "core/MDIMain.h"
 #include "core/ModMain.h"
 #include "support/InstanceScope.h"
+#include "support/RecordingLauncher.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestEnv.h"
 
@@ -27,27 +28,6 @@
 #include <vector>
 
 namespace pellory::test {
-
-class RecordingLauncher : public Launcher {
-public:
-    RecordingLauncher() { previous_ = setLauncher(this); }
-    ~RecordingLauncher() override { setLauncher(previous_); }
-    bool openUrl(const QUrl& url) override
-    {
-        urls.push_back(url);
-        return true;
-    }
-    bool startProgram(const QString& path) override
-    {
-        programs.push_back(path);
-        return true;
-    }
-    std::vector<QUrl> urls;
-    std::vector<QString> programs;
-
-private:
-    Launcher* previous_ = nullptr;
-};
 
 inline void flushDeletes()
 {

@@ -3,10 +3,7 @@
 // 1000 each (two in yuan, one in dollars) and one yuan account of another user.
 #include "core/ClsMain.h"
 #include "debts/DebtStore.h"
-#include "support/TestEnv.h"
-
-#include <cmath>
-#include <map>
+#include "support/BalanceTest.h"
 
 namespace pellory::test {
 
@@ -14,9 +11,7 @@ inline constexpr const char* kDebtUser = "ADMIN";
 
 enum : qint32 { kCash = 1, kBank = 2, kDollar = 3, kOther = 4 };
 
-using Deltas = std::map<int, double>;
-
-class DebtTest : public DbTest {
+class DebtTest : public BalanceTest {
 protected:
     void SetUp() override
     {
@@ -28,27 +23,6 @@ protected:
                   "(2,'工行','0101','1001','2001',1000,'ADMIN'),"
                   "(3,'美元户','0101','1001','2002',1000,'ADMIN'),"
                   "(4,'别人的','0101','1002','2001',1000,'BOB')");
-    }
-
-    std::map<int, double> balances()
-    {
-        std::map<int, double> m;
-        const Recordset rs = db().Execute("select ID,Msum from AccountInfo");
-        for (int r = 0; r < rs.RecordCount(); ++r)
-            m[static_cast<int>(rs.at(r, 0).toInt64())] = rs.at(r, 1).toDouble();
-        return m;
-    }
-
-    // Balance changes since `before`, to the cent, only the accounts that moved.
-    Deltas deltasSince(const std::map<int, double>& before)
-    {
-        Deltas d;
-        for (const auto& [id, sum] : balances()) {
-            const double change = sum - before.at(id);
-            if (std::abs(change) > 0.004)
-                d[id] = std::round(change * 100) / 100;
-        }
-        return d;
     }
 
     static debts::LoanValues loan(double amount, qint32 account, const char* currency = "2001")

@@ -2,7 +2,7 @@
 // checks (a pasted negative amount among them), what a save writes and says,
 // and that the shared window starts every opening afresh.
 #include "debts/FrmDebtDtl.h"
-#include "debts/DebtForms.h"
+#include "core/FormHelpers.h"
 #include "debts_window_fixture.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The repayment window and the repayment list of one loan, driven headless:
 // the accounts offered, the currency check, the save checks, the two totals,
 // and adding, changing and deleting repayments from the list.
-#include "debts/DebtForms.h"
+#include "core/FormHelpers.h"
 #include "debts/FrmDebtDDDtl.h"
 #include "debts/FrmDebtDDtl.h"
 #include "debts_window_fixture.h"

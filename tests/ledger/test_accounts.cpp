@@ -2,6 +2,7 @@
 // the name rule, the delete with its loan check and hidden records, the
 // administrator's limits, and how an edit keeps the account's codes.
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "ledger/AccountStore.h"
 #include "ledger/FrmAccount.h"
 #include "ledger/FrmAccountInfo.h"
@@ -277,9 +278,9 @@ TEST_F(AccountsTest, SaveChecksNameThenNumber)
         EXPECT_FALSE(d->IsSaved);
         auto* refused = d->findChild<QLineEdit*>(QLatin1String(c.refused));
         ASSERT_NE(refused, nullptr);
-        EXPECT_EQ(ModFunction::BoxColour(refused), ModFunction::kRefusedColour);
+        EXPECT_EQ(BoxColour(refused), kRefusedColour);
         refused->setText(QStringLiteral("x"));
-        EXPECT_NE(ModFunction::BoxColour(refused), ModFunction::kRefusedColour);
+        EXPECT_NE(BoxColour(refused), kRefusedColour);
         EXPECT_EQ(env->scalar("select count(*) from AccountInfo"), "0");
     }
     auto d = openDialog("AddNew");

@@ -140,7 +140,7 @@ TEST_F(AssetOverviewTest, OpensModallyAndLoadsOnce)
     bool modal = false;
     int rows = 0;
     {
-        ModalScript script;
+        ModalSteps script;
         script.then("FrmShow", [&](QWidget* shown) {
             auto* w = qobject_cast<FrmShow*>(shown);
             modal = w->isModal();

@@ -1,6 +1,7 @@
 // The code window and its launchers: the next code of a group, saving names
 // and prices, the checks before a save, and who may delete which code.
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "ledger/CodeStore.h"
 #include "ledger/FrmInfo.h"
 #include "ledger/ModFunction.h"
@@ -149,7 +150,7 @@ TEST_F(CodesTest, LaunchersSetCaptionsHeadsAndQuery)
             EXPECT_TRUE(w->GrdData->TextMatrix(r, 2).startsWith(QLatin1String(c.group)));
         EXPECT_EQ(w->TxtBillRate->isVisibleTo(w.get()), std::string(c.group) == "20");
         EXPECT_FALSE(w->TxtInfo->isEnabled());
-        EXPECT_EQ(ModFunction::BoxColour(w->TxtInfo), ModFunction::kLockedColour);
+        EXPECT_EQ(BoxColour(w->TxtInfo), kLockedColour);
     }
     EXPECT_EQ(ModFunction::NewInfoWindow(QStringLiteral("30")), nullptr);
 }
@@ -264,11 +265,11 @@ TEST_F(CodesTest, RateCheckRefusesNoPositivePrice)
             EXPECT_EQ(fresh.scalar("select PPrice from BillRate where Acode='2007'"), QString::fromLatin1(c.stored));
         } else {
             EXPECT_EQ(boxes.lastText(), *c.box);
-            EXPECT_EQ(ModFunction::BoxColour(w->TxtBillRate), ModFunction::kRefusedColour);
+            EXPECT_EQ(BoxColour(w->TxtBillRate), kRefusedColour);
             EXPECT_EQ(fresh.scalar("select count(*) from act where acode='2007'"), "0");
             // The refused colour goes with the next change.
             w->TxtBillRate->setText(QStringLiteral("1"));
-            EXPECT_NE(ModFunction::BoxColour(w->TxtBillRate), ModFunction::kRefusedColour);
+            EXPECT_NE(BoxColour(w->TxtBillRate), kRefusedColour);
         }
     }
 }
@@ -283,9 +284,9 @@ TEST_F(CodesTest, SaveChecksNameAndCodeFirst)
     w->TxtInfo->setText(QStringLiteral("   "));
     w->CmdSave->click();
     EXPECT_EQ(boxes.lastText(), QStringLiteral("支出项目名称不能为空！"));
-    EXPECT_EQ(ModFunction::BoxColour(w->TxtInfo), ModFunction::kRefusedColour);
+    EXPECT_EQ(BoxColour(w->TxtInfo), kRefusedColour);
     w->TxtInfo->setText(QStringLiteral("宠物"));
-    EXPECT_NE(ModFunction::BoxColour(w->TxtInfo), ModFunction::kRefusedColour);
+    EXPECT_NE(BoxColour(w->TxtInfo), kRefusedColour);
     EXPECT_EQ(env->scalar("select count(*) from act where acode='9016'"), "0");
     // Typing into the price box goes through the amount filter.
     auto c = open("20");
@@ -368,7 +369,7 @@ TEST_F(CodesTest, BoxStatesAndColoursThroughLoadNewEditAndSave)
 {
     ScriptedMessages boxes;
     auto w = open("20");
-    const QColor locked = ModFunction::kLockedColour;
+    const QColor locked = kLockedColour;
     struct State {
         bool nameOpen;
         QColor rateColour;
@@ -376,13 +377,13 @@ TEST_F(CodesTest, BoxStatesAndColoursThroughLoadNewEditAndSave)
     const auto expect = [&](const char* step, State s) {
         SCOPED_TRACE(step);
         EXPECT_FALSE(w->TxtSno->isEnabled());
-        EXPECT_EQ(ModFunction::BoxColour(w->TxtSno), locked);
+        EXPECT_EQ(BoxColour(w->TxtSno), locked);
         EXPECT_EQ(w->TxtInfo->isEnabled(), s.nameOpen);
-        EXPECT_EQ(ModFunction::BoxColour(w->TxtInfo) == locked, !s.nameOpen);
+        EXPECT_EQ(BoxColour(w->TxtInfo) == locked, !s.nameOpen);
         // The price box is never disabled; its colour is the one the load or
         // the last reset gave it.
         EXPECT_TRUE(w->TxtBillRate->isEnabled());
-        EXPECT_EQ(ModFunction::BoxColour(w->TxtBillRate), s.rateColour);
+        EXPECT_EQ(BoxColour(w->TxtBillRate), s.rateColour);
         // The code in its locked box reads in the ordinary text colour.
         EXPECT_EQ(w->TxtSno->palette().color(QPalette::Disabled, QPalette::Text),
                   w->TxtSno->palette().color(QPalette::Active, QPalette::Text));
@@ -401,7 +402,7 @@ TEST_F(CodesTest, BoxStatesAndColoursThroughLoadNewEditAndSave)
     expect("edit", {true, locked});
     w->TxtBillRate->setText(QStringLiteral("0"));
     w->CmdSave->click();
-    expect("refused price", {true, ModFunction::kRefusedColour});
+    expect("refused price", {true, kRefusedColour});
     w->TxtBillRate->setText(QStringLiteral("2"));
     expect("price changed", {true, QApplication::palette(w->TxtBillRate).color(QPalette::Active, QPalette::Base)});
 }

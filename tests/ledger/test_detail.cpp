@@ -72,7 +72,7 @@ TEST_F(DetailTest, ListsTheLiveRecordsOfOneItemAccountAndMonthByDate)
 TEST_F(DetailTest, EmptyMonthOffersNothingToEditOrDelete)
 {
     add(9001, 30, kFarm, QDate(2024, 2, 1));
-    ModalScript noWindow(2000);   // the record window must not come up
+    ModalSteps noWindow(2000);   // the record window must not come up
     const auto w = detail("OUT", 9001, kFarm);
     ASSERT_EQ(w->GrdData->Rows(), 1);
     w->CmdEdit_Click();
@@ -203,7 +203,7 @@ TEST_F(DetailTest, EnterOnARowEditsItInTheRecordWindowAndTheListFollows)
     const auto w = detail("OUT", 9001, kFarm);
     selectId(*w, id);
     const auto before = balances();
-    ModalScript script;
+    ModalSteps script;
     script.then("FrmEODtl", [&](QWidget* modal) {
         auto& r = static_cast<FrmEODtl&>(*modal);
         EXPECT_EQ(r.EditMode, 1);

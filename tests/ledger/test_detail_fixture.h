@@ -7,6 +7,7 @@
 #include "ledger/FrmEODtl.h"
 #include "ledger/InExWriter.h"
 #include "platform/FlexGrid.h"
+#include "support/ModalSteps.h"
 #include "support/ScriptedMessages.h"
 #include "test_inex_fixture.h"
 
@@ -14,74 +15,8 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QTimer>
-
-#include <deque>
-#include <functional>
 
 namespace pellory::test {
-
-// Acts on modal windows one after the other while the code under test waits
-// in them: each step waits until the active modal window has the step's
-// object name, then acts on it. The act runs queued, so an act that opens the
-// next modal window does not hold up the polling. Steps still waiting at the
-// deadline fail the test, and every modal window is closed so nothing hangs.
-class ModalScript {
-public:
-    using Act = std::function<void(QWidget*)>;
-
-    explicit ModalScript(int deadlineMs = 10000) : deadlineMs_(deadlineMs)
-    {
-        clock_.start();
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start(10);
-    }
-    ~ModalScript() { EXPECT_TRUE(steps_.empty()) << steps_.size() << " modal step(s) never ran"; }
-
-    ModalScript& then(const char* objectName, Act act)
-    {
-        steps_.push_back({QLatin1String(objectName), std::move(act)});
-        return *this;
-    }
-    bool done() const { return steps_.empty(); }
-
-private:
-    struct Step {
-        QString name;
-        Act act;
-    };
-
-    void poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (clock_.elapsed() > deadlineMs_) {
-            if (!steps_.empty() || modal) {
-                ADD_FAILURE() << "modal script timed out waiting for "
-                              << (steps_.empty() ? std::string("nothing") : steps_.front().name.toStdString());
-                steps_.clear();
-            }
-            for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i)
-                QApplication::activeModalWidget()->close();
-            return;
-        }
-        if (steps_.empty() || !modal || !modal->isVisible() || modal->objectName() != steps_.front().name)
-            return;
-        Act act = std::move(steps_.front().act);
-        steps_.pop_front();
-        QPointer<QWidget> target = modal;
-        QTimer::singleShot(0, modal, [target, act] {
-            if (target)
-                act(target);
-        });
-    }
-
-    int deadlineMs_;
-    QElapsedTimer clock_;
-    QTimer timer_;
-    std::deque<Step> steps_;
-};
 
 // The month the tests keep their records in.
 inline const QString kMonth = QStringLiteral("2024-01");

@@ -1,8 +1,8 @@
 // The record window driven headless: what it offers on opening, the checks
 // and the currency question of a save, and that each opening starts afresh.
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "ledger/FrmEODtl.h"
-#include "ledger/ModFunction.h"
 #include "support/ScriptedMessages.h"
 #include "test_inex_fixture.h"
 
@@ -224,7 +224,7 @@ TEST_F(FrmEODtlTest, ARefusedSaveWritesNothingAndKeepsTheWindowOpen)
         EXPECT_FALSE(w.SaveOK);
         EXPECT_EQ(snapshot(), before);
         if (c.message.contains(u"发生额"))
-            EXPECT_EQ(ModFunction::BoxColour(w.TxtMsum), ModFunction::kRefusedColour);
+            EXPECT_EQ(BoxColour(w.TxtMsum), kRefusedColour);
         w.CmdExit->click();
     }
 }

@@ -3,10 +3,7 @@
 // with 1000 each (the third in a currency priced 8, so a transfer from it into
 // the yuan accounts has the factor 8) and one account of another user.
 #include "core/ClsMain.h"
-#include "support/TestEnv.h"
-
-#include <cmath>
-#include <map>
+#include "support/BalanceTest.h"
 
 namespace pellory::test {
 
@@ -15,9 +12,7 @@ inline constexpr const char* kInExUser = "ADMIN";
 // Account ids of the fixture.
 enum : qint32 { kCash = 1, kBank = 2, kGold = 3, kFarm = 4, kForeign = 5 };
 
-using Deltas = std::map<int, double>;
-
-class InExTest : public DbTest {
+class InExTest : public BalanceTest {
 protected:
     void SetUp() override
     {
@@ -31,27 +26,6 @@ protected:
                   "(3,'金币户','0101','1003','2007',1000,'ADMIN'),"
                   "(4,'农行','0101','1002','2001',1000,'ADMIN'),"
                   "(5,'别人的','0101','1002','2001',1000,'BOB')");
-    }
-
-    std::map<int, double> balances()
-    {
-        std::map<int, double> m;
-        const Recordset rs = db().Execute("select ID,Msum from AccountInfo");
-        for (int r = 0; r < rs.RecordCount(); ++r)
-            m[static_cast<int>(rs.at(r, 0).toInt64())] = rs.at(r, 1).toDouble();
-        return m;
-    }
-
-    // Balance changes since `before`, to the cent, only the accounts that moved.
-    Deltas deltasSince(const std::map<int, double>& before)
-    {
-        Deltas d;
-        for (const auto& [id, sum] : balances()) {
-            const double change = sum - before.at(id);
-            if (std::abs(change) > 0.004)
-                d[id] = std::round(change * 100) / 100;
-        }
-        return d;
     }
 
     QString field(qint32 id, const char* column)

@@ -104,7 +104,7 @@ TEST_F(KeyboardTest, ListsMoveAtOnceAndEnterOpensTheCurrentRow)
         EXPECT_EQ(grid->Row(), moved);
         EXPECT_TRUE(grid->IsRowSelected(moved));
 
-        ModalScript script;
+        ModalSteps script;
         if (c.opens)
             script.then(c.opens, [](QWidget* modal) { modal->close(); });
         pressKey(grid, Qt::Key_Return);

@@ -78,7 +78,7 @@ TEST_F(LedgerMenuTest, AssetOverviewIsModalAndTheAnalysisChartIsOneWindow)
 
     bool shown = false;
     {
-        ModalScript script;
+        ModalSteps script;
         script.then("FrmShow", [&](QWidget* w) {
             shown = true;
             w->close();

@@ -3,6 +3,7 @@
 // way: what is not exactly a number is refused with the box marked, never
 // stored as some other number.
 #include "core/ClsMain.h"
+#include "core/FormHelpers.h"
 #include "ledger/FrmAccountInfo.h"
 #include "ledger/FrmEODtl.h"
 #include "ledger/FrmInfo.h"
@@ -188,12 +189,12 @@ TEST_F(MoneyBoxesTest, TypedAndPastedAmountsOverEveryMoneyBox)
             } else {
                 EXPECT_FALSE(stored.has_value()) << *stored;
                 EXPECT_EQ(shown.lastText(), m.refusal);
-                EXPECT_EQ(ModFunction::BoxColour(box), ModFunction::kRefusedColour);
+                EXPECT_EQ(BoxColour(box), kRefusedColour);
                 EXPECT_EQ(window->focusWidget(), box);
                 EXPECT_EQ(box->text(), text) << "the refused text stays for the user to mend";
                 // The mark goes with the next change.
                 box->setText(QStringLiteral("1"));
-                EXPECT_NE(ModFunction::BoxColour(box), ModFunction::kRefusedColour);
+                EXPECT_NE(BoxColour(box), kRefusedColour);
             }
             if (FrmEODtl::Default().isVisible())
                 FrmEODtl::Default().reject();

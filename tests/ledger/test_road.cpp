@@ -47,7 +47,7 @@ TEST_F(RoadTest, RecordingAnExpenseFromTheMonthWindow)
     ASSERT_EQ(out->GrdData->TextMatrix(row, FrmInOutTotals::ColAmount), "10");
     const auto before = balances();
 
-    ModalScript road;
+    ModalSteps road;
     road.then("FrmDetail", [&](QWidget* modal) {
             auto& list = static_cast<FrmDetail&>(*modal);
             EXPECT_EQ(list.DetailKind, "OUT");

@@ -237,7 +237,7 @@ TEST_F(TotalsTest, DoubleClickOnTheTotalOrHeadingRowOpensNothing)
 {
     add(9001, 10, kFarm);
     const auto w = open(RecordKind::Out);
-    ModalScript noWindow(2000);
+    ModalSteps noWindow(2000);
     for (const int row : {w->GrdData->Rows() - 1, 0}) {
         w->GrdData->setRow(row);
         w->GrdData_DblClick();

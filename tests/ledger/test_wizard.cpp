@@ -63,7 +63,7 @@ TEST_F(InOutWizardTest, CancelledRecordKeepsTheWizardOpenASavedOneClosesIt)
     w->CboActName->setCurrentIndex(w->CboActName->findText("农行"));
     w->CboItem->setCurrentIndex(w->CboItem->findText("交通"));
 
-    ModalScript cancel;
+    ModalSteps cancel;
     cancel.then("FrmEODtl", [](QWidget* modal) {
         auto& r = static_cast<FrmEODtl&>(*modal);
         EXPECT_EQ(r.EditMode, 0);
@@ -79,7 +79,7 @@ TEST_F(InOutWizardTest, CancelledRecordKeepsTheWizardOpenASavedOneClosesIt)
     EXPECT_EQ(w->CboItem->currentText(), "交通");
 
     const auto before = balances();
-    ModalScript save;
+    ModalSteps save;
     save.then("FrmEODtl", [](QWidget* modal) {
         auto& r = static_cast<FrmEODtl&>(*modal);
         r.TxtMsum->setText("18");
@@ -99,7 +99,7 @@ TEST_F(InOutWizardTest, WithNothingToChooseTheRecordWindowOpensWithoutPresets)
     QPointer<FrmWizardInOut> w = ledger::ShowWizardEntry();
     EXPECT_EQ(w->CboActName->currentIndex(), -1);
     EXPECT_EQ(w->CboItem->currentIndex(), -1);
-    ModalScript script;
+    ModalSteps script;
     script.then("FrmEODtl", [](QWidget* modal) {
         auto& r = static_cast<FrmEODtl&>(*modal);
         EXPECT_EQ(r.ClassCode, "");

@@ -2,6 +2,7 @@
 // page, a short answer, a time-out or a refused address leave the old file
 // byte for byte and no temporary file beside it.
 #include "platform/Download.h"
+#include "support/FileBytes.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
@@ -11,23 +12,12 @@
 #include <gtest/gtest.h>
 
 using namespace pellory;
+using pellory::test::readAll;
+using pellory::test::writeAll;
 using pellory::test::HttpAnswer;
 using pellory::test::TestHttpServer;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(data), data.size());
-}
 
 class DownloadTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // middle and failures must never leave a half-written target or a stray
 // temporary file beside it.
 #include "platform/FileCopy.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedCopyProgress.h"
 #include "support/ScriptedMessages.h"
 
@@ -13,23 +14,12 @@
 #include <gtest/gtest.h>
 
 using namespace pellory;
+using pellory::test::readAll;
+using pellory::test::writeAll;
 using pellory::test::ScriptedCopyProgress;
 using pellory::test::ScriptedMessages;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(data), data.size());
-}
 
 class FileCopyTest : public ::testing::Test {
 protected:

@@ -4,6 +4,8 @@
 #include "toolwindow/ToolWindow.h"
 
 #include "core/FormHelpers.h"
+#include "support/FileBytes.h"
+#include "support/RecordingLauncher.h"
 #include "support/ScriptedCopyProgress.h"
 #include "support/ScriptedMessages.h"
 
@@ -22,23 +24,13 @@
 #include <stdexcept>
 
 using namespace pellory;
+using pellory::test::readAll;
+using pellory::test::RecordingLauncher;
 using pellory::test::ScriptedCopyProgress;
 using pellory::test::ScriptedMessages;
+using pellory::test::writeAll;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(data), data.size());
-}
 
 TEST(ToolWindowOutline, CornersAreCutAndEdgesKept)
 {
@@ -248,22 +240,6 @@ TEST(ToolWindowSafeCopy, AnErrorDuringTheCopyIsFalse)
                  std::runtime_error);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("b"))));
 }
-
-class RecordingLauncher : public Launcher {
-public:
-    RecordingLauncher() { previous_ = setLauncher(this); }
-    ~RecordingLauncher() override { setLauncher(previous_); }
-    bool openUrl(const QUrl& url) override
-    {
-        urls.push_back(url);
-        return true;
-    }
-    bool startProgram(const QString&) override { return false; }
-    std::vector<QUrl> urls;
-
-private:
-    Launcher* previous_ = nullptr;
-};
 
 TEST(ToolWindowContact, OpensAMailLinkWithTheSubject)
 {

@@ -4,6 +4,7 @@
 
 #include "core/FormHelpers.h"
 #include "platform/FlexGrid.h"
+#include "support/RecordingLauncher.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -18,27 +19,6 @@ using namespace pellory;
 using namespace pellory::test;
 
 namespace {
-
-class RecordingLauncher : public Launcher {
-public:
-    RecordingLauncher() { previous_ = setLauncher(this); }
-    ~RecordingLauncher() override { setLauncher(previous_); }
-    bool openUrl(const QUrl& url) override
-    {
-        urls.push_back(url);
-        return true;
-    }
-    bool startProgram(const QString& path) override
-    {
-        programs.push_back(path);
-        return true;
-    }
-    std::vector<QUrl> urls;
-    std::vector<QString> programs;
-
-private:
-    Launcher* previous_ = nullptr;
-};
 
 using UpdateWindow = UpdateRunTest;
 
