@@ -13,6 +13,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QGridLayout>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <sqlite3.h>
 
 namespace pellory {
 
@@ -142,9 +144,10 @@ void FrmBackup::CmdBackup_Click()
     const QString target = backup::TargetPath(folder, Now());
 
     bool ok = false;
+    QString lockError;
     try {
         ok = backup::CopyUnderReadLock(
-            source, [&] { return MainCls().BackupFile(this, source, target); }, BusyWaitMs);
+            source, [&] { return MainCls().BackupFile(this, source, target); }, BusyWaitMs, &lockError);
     } catch (...) {
         ok = false;
     }
@@ -152,8 +155,16 @@ void FrmBackup::CmdBackup_Click()
         settings::SaveSetting(QLatin1String(ModMain::kProgramName), QLatin1String(backup::kSettingSection),
                               QLatin1String(backup::kSettingKey), folder);
         MsgBox(QStringLiteral("备份成功!"), mb::Information, QStringLiteral("恭喜"));
-    } else {
+    } else if (lockError.isEmpty()) {
         MsgBox(QStringLiteral("备份失败!"), mb::Critical, QStringLiteral("错误"));
+    } else {
+        // The file could not be read with its lock: nothing was copied.
+        const bool busy = lockError == QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY))
+            || lockError == QString::fromUtf8(sqlite3_errstr(SQLITE_LOCKED));
+        MsgBox(QStringLiteral("备份失败!\n")
+                   + (busy ? QStringLiteral("数据文件正被其他程序写入，请稍后再试。")
+                           : QStringLiteral("无法读取数据文件：") + lockError),
+               mb::Critical, QStringLiteral("错误"));
     }
     reopen();
 }
@@ -180,14 +191,18 @@ void FrmBackup::reopen()
             number = -1;
             description = QString::fromLocal8Bit(e.what());
         }
-        // Another program writing the file at this moment is waited out.
-        if (number != 5 /* busy */ || waited.elapsed() >= BusyWaitMs)
+        // Another program writing the file at this moment is waited out:
+        // without its connection no window of the program could work.
+        if (number != SQLITE_BUSY || waited.elapsed() >= ReopenWaitMs)
             break;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(20);
     }
-    // Without its connection no window of the program can work: say why and
-    // end, as a start-up that cannot open the file does.
-    MsgBox(ModMain::StartErrorText(number, description), mb::Exclamation);
+    // The file cannot be had back: say why and end, as a start-up that
+    // cannot open the file does.
+    MsgBox(QStringLiteral("无法重新打开数据文件，程序将退出。\n")
+               + (number == SQLITE_BUSY ? QStringLiteral("数据文件正被其他程序占用。") : description),
+           mb::Exclamation);
     reject();
     EndProgram();
 }

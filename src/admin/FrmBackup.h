@@ -36,9 +36,12 @@ public:
     std::function<void()> EndProgram;
     // The clock of the backup file names.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
-    // How long the copy and the reopening wait for another program that is
-    // writing the file at that moment.
+    // How long the copy waits for another program that is writing the file
+    // at that moment.
     int BusyWaitMs = 5000;
+    // How long the connection's reopening waits for such a program: the
+    // program cannot go on without its connection, so it waits longer.
+    int ReopenWaitMs = 60000;
 
 private:
     void reopen();

@@ -2,7 +2,9 @@
 
 #include "backuptool/DbRestore.h"
 #include "backuptool/KeyedFile.h"
+#include "backuptool/PageSalvage.h"
 #include "backuptool/ProgramsGuard.h"
+#include "core/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +40,7 @@ private:
 
 struct SchemaRow {
     QString type, name, table, sql;
+    int rootPage = 0;
 };
 
 QString engineText(sqlite3* db)
@@ -54,12 +57,13 @@ QString textAt(sqlite3_stmt* s, int col)
 std::optional<std::vector<SchemaRow>> readSchema(sqlite3* db)
 {
     Statement s;
-    if (!s.prepare(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid")))
+    if (!s.prepare(db, QStringLiteral("SELECT type, name, tbl_name, sql, rootpage FROM sqlite_master ORDER BY rowid")))
         return std::nullopt;
     std::vector<SchemaRow> rows;
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
-        rows.push_back({textAt(s.get(), 0), textAt(s.get(), 1), textAt(s.get(), 2), textAt(s.get(), 3)});
+        rows.push_back({textAt(s.get(), 0), textAt(s.get(), 1), textAt(s.get(), 2), textAt(s.get(), 3),
+                        sqlite3_column_int(s.get(), 4)});
     if (rc != SQLITE_DONE)
         return std::nullopt;
     return rows;
@@ -218,6 +222,111 @@ private:
     sqlite3* to_;
 };
 
+// A table's declared columns as the engine reports them.
+struct TableShape {
+    QStringList columns;
+    QByteArray affinities;
+    int rowidColumn = -1;  // the INTEGER PRIMARY KEY column, which is the rowid
+};
+
+char affinityOf(const QString& declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return 'I';
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return 'T';
+    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
+        return 'B';
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return 'R';
+    return 'N';
+}
+
+std::optional<TableShape> shapeOf(sqlite3* db, const QString& table)
+{
+    Statement info;
+    if (!info.prepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(KeyedFile::quoted(table))))
+        return std::nullopt;
+    TableShape shape;
+    int keys = 0, keyColumn = -1;
+    QString keyType;
+    while (sqlite3_step(info.get()) == SQLITE_ROW) {
+        const QString type = textAt(info.get(), 2);
+        shape.columns << textAt(info.get(), 1);
+        shape.affinities.append(affinityOf(type));
+        if (sqlite3_column_int(info.get(), 5) > 0) {
+            ++keys;
+            keyType = type;
+            keyColumn = static_cast<int>(shape.columns.size()) - 1;
+        }
+    }
+    if (keys == 1 && keyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+        shape.rowidColumn = keyColumn;
+    return shape;
+}
+
+// Adds the rows an intact leaf page holds and the copy through the tree
+// did not reach; a rowid already copied keeps the tree's copy.
+bool addSalvagedRows(PageSalvage& pages, sqlite3* to, const QString& table, const TableShape& shape, qint64& kept,
+                     QString& error)
+{
+    const std::vector<StoredRow> rows = pages.rows(table);
+    if (rows.empty())
+        return true;
+    QStringList names, params;
+    if (shape.rowidColumn < 0) {
+        names << QStringLiteral("rowid");
+        params << QStringLiteral("?");
+    }
+    for (const QString& c : shape.columns) {
+        names << KeyedFile::quoted(c);
+        params << QStringLiteral("?");
+    }
+    Statement insert;
+    if (!insert.prepare(to, QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
+                                .arg(KeyedFile::quoted(table), names.join(u','), params.join(u',')))) {
+        error = engineText(to);
+        return false;
+    }
+    sqlite3_stmt* s = insert.get();
+    const int first = shape.rowidColumn < 0 ? 2 : 1;
+    for (const StoredRow& row : rows) {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (shape.rowidColumn < 0)
+            sqlite3_bind_int64(s, 1, row.rowid);
+        for (int i = 0; i < shape.columns.size(); ++i) {
+            const int at = first + i;
+            if (i == shape.rowidColumn) {
+                sqlite3_bind_int64(s, at, row.rowid);
+                continue;
+            }
+            if (static_cast<size_t>(i) >= row.values.size())
+                continue;  // a column added after the row was written
+            const StoredValue& v = row.values[static_cast<size_t>(i)];
+            switch (v.kind) {
+            case StoredValue::Null: break;
+            case StoredValue::Integer: sqlite3_bind_int64(s, at, v.integer); break;
+            case StoredValue::Real: sqlite3_bind_double(s, at, v.real); break;
+            case StoredValue::Text:
+                sqlite3_bind_text(s, at, v.bytes.constData(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+                break;
+            case StoredValue::Blob:
+                sqlite3_bind_blob(s, at, v.bytes.constData(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+        }
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            error = engineText(to);
+            return false;
+        }
+        kept += sqlite3_changes(to);
+    }
+    sqlite3_reset(s);
+    return true;
+}
+
 RepairResult failed(const QString& detail, const QString& newPath)
 {
     if (!newPath.isEmpty()) {
@@ -303,6 +412,27 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
             return failed(target.errorText(), newPath);
 
     TableCopy copy(source.handle(), target.handle());
+    // The pages are read one by one only once a table turns out damaged.
+    std::optional<PageSalvage> pages;
+    const auto salvage = [&]() -> PageSalvage* {
+        if (!pages) {
+            pages.emplace();
+            if (!pages->open(dbPath, QByteArray(schema::kDbPassword)))
+                return nullptr;
+            std::vector<SalvageTree> trees;
+            for (const SchemaRow& row : *schema) {
+                if (row.rootPage <= 0 || (row.type != QLatin1String("table") && row.type != QLatin1String("index")))
+                    continue;
+                SalvageTree tree{row.name, row.rootPage, row.type == QLatin1String("table"), {}};
+                if (tree.isTable)
+                    if (const auto shape = shapeOf(source.handle(), row.name))
+                        tree.affinities = shape->affinities;
+                trees.push_back(tree);
+            }
+            pages->walk(trees);
+        }
+        return pages->pageCount() ? &*pages : nullptr;
+    };
     for (const SchemaRow& row : *schema) {
         if (row.type != QLatin1String("table") || internalName(row.name))
             continue;
@@ -313,10 +443,30 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
         if (!copy.run(row.name, rows.kept, damaged, error))
             return failed(error, newPath);
         if (damaged) {
+            if (PageSalvage* p = salvage()) {
+                const std::optional<TableShape> shape = shapeOf(source.handle(), row.name);
+                if (shape && !addSalvagedRows(*p, target.handle(), row.name, *shape, rows.kept, error))
+                    return failed(error, newPath);
+            }
             const std::optional<qint64> had = countRows(source, row.name, *schema);
             rows.lost = had ? qMax<qint64>(0, *had - rows.kept) : -1;
         }
         result.tables.push_back(rows);
+    }
+    // A file without its users, groups or parameters cannot be signed into:
+    // the damaged original is still worth more than that.
+    {
+        QStringList empty;
+        for (const TableRows& rows : result.tables)
+            for (const QString essential : {QStringLiteral("IUser"), QStringLiteral("IGroup"), QStringLiteral("Para")})
+                if (rows.table.compare(essential, Qt::CaseInsensitive) == 0 && rows.kept == 0 && rows.lost != 0)
+                    empty << rows.table;
+        if (!empty.isEmpty()) {
+            RepairResult r = failed(empty.join(QStringLiteral("、")), newPath);
+            r.kind = RepairResult::Unusable;
+            r.tables = result.tables;
+            return r;
+        }
     }
     // Indexes are built from the rows now in place; views and triggers last.
     for (const QString type : {QStringLiteral("index"), QStringLiteral("view"), QStringLiteral("trigger")})
@@ -380,8 +530,6 @@ QString RepairMessage(const RepairResult& result)
     switch (result.kind) {
     case RepairResult::Intact: return QStringLiteral("修复成功！");
     case RepairResult::Repaired: {
-        QString text = QStringLiteral("修复成功！\n\n数据文件已损坏，已重建。原文件保存为：\n%1\n\n")
-                           .arg(QDir::toNativeSeparators(result.keptPath));
         QStringList lines;
         for (const TableRows& t : result.tables) {
             if (t.lost > 0)
@@ -389,9 +537,14 @@ QString RepairMessage(const RepairResult& result)
             else if (t.lost < 0)
                 lines << QStringLiteral("%1：部分数据无法读取（丢失行数不明），保留 %2 行").arg(t.table).arg(t.kept);
         }
-        text += lines.isEmpty() ? QStringLiteral("没有丢失数据。") : lines.join(u'\n');
-        return text;
+        const QString kept = QStringLiteral("数据文件已损坏，已重建。原文件保存为：\n%1").arg(QDir::toNativeSeparators(result.keptPath));
+        if (lines.isEmpty())
+            return QStringLiteral("修复成功！\n\n%1\n\n没有丢失数据。").arg(kept);
+        return QStringLiteral("修复完成，但有数据无法读取而丢失：\n%1\n\n建议用备份文件恢复数据。\n\n%2").arg(lines.join(u'\n'), kept);
     }
+    case RepairResult::Unusable:
+        return QStringLiteral("修复失败！\n%1 的数据无法读取，修复后的数据文件不能使用。\n数据文件没有改动，请用备份文件恢复数据。")
+            .arg(result.detail);
     case RepairResult::Missing: return QStringLiteral("找不到数据文件！");
     case RepairResult::Unopenable:
         return QStringLiteral("数据文件已损坏，无法打开，不能修复！\n请用备份文件恢复数据。\n(%1)").arg(result.detail);

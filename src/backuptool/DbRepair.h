@@ -5,8 +5,9 @@
 // damaged) and checked by the engine. A file that checks "ok" is left as it
 // is. A damaged file is rebuilt into a new keyed file beside it: the schema
 // as the damaged file records it, then every table row by row in rowid
-// order, stepping over the ranges that cannot be read, then the indexes and
-// views. The new file must pass the check and hold every row that was read
+// order, stepping over the ranges that cannot be read, then, for a damaged
+// table, the rows of every intact leaf page its tree no longer reaches, then
+// the indexes and views. The new file must pass the check and hold every row that was read
 // before it takes the database's name; the damaged file stays beside it.
 // A file whose start is damaged cannot be opened even with the key and is
 // left untouched.
@@ -33,6 +34,7 @@ struct RepairResult {
         Busy,            // another program holds the file
         ProgramRunning,  // damaged, but the main or update program runs: untouched
         Failed,          // the rebuilt file did not pass; the file is untouched
+        Unusable,        // users, groups or parameters would come back empty; untouched
     };
     Kind kind = Failed;
     QString detail;    // the engine's text of what went wrong

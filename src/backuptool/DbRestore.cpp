@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -105,6 +106,24 @@ bool ReplaceFile(const QString& from, const QString& to)
         return false;
     syncPath(QFileInfo(to).absolutePath(), O_RDONLY | O_DIRECTORY);
     return true;
+}
+
+int RemoveDeadWorkFiles(const QString& dbPath)
+{
+    // Every restore and repair holds the programs' locks while its work file
+    // exists: when the locks are free, no such run lives.
+    ProgramsGuard guard;
+    if (!guard.acquire())
+        return 0;
+    const QFileInfo db(dbPath);
+    const QString name = db.fileName();
+    const QStringList patterns{name + QStringLiteral(".restoring-*"), name + QStringLiteral(".repairing-*")};
+    int removed = 0;
+    const QDir folder = db.absoluteDir();
+    for (const QString& file : folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+        if (QFile::remove(folder.filePath(file)))
+            ++removed;
+    return removed;
 }
 
 RestoreResult RestoreDatabase(const QString& backupPath, const QString& dbPath, const CopyFile& copy,

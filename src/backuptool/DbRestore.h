@@ -42,6 +42,12 @@ QStringList SystemTables();
 RestoreResult RestoreDatabase(const QString& backupPath, const QString& dbPath, const CopyFile& copy,
                               const QDateTime& now);
 
+// Removes the work files ("restoring-", "repairing-" and their journals)
+// that restores and repairs killed half-way left beside the database file,
+// when neither program nor another such run holds the file. The kept
+// "replaced-" and "damaged-" copies stay. Returns how many files went.
+int RemoveDeadWorkFiles(const QString& dbPath);
+
 // A free name beside path: path + "." + what + "-" + time stamp, with a
 // counter when that is taken.
 QString KeptName(const QString& path, const QString& what, const QDateTime& now);

@@ -131,6 +131,10 @@ FrmMain::FrmMain(QWidget* parent) : ToolWindow(parent)
     RMe();
     TxtBackPath->setText(settings::GetSetting(QLatin1String(kProgramName), QLatin1String(backup::kSettingSection),
                                               QLatin1String(backup::kSettingKey), QString()));
+    // A restore or repair killed half-way left its full-size work file
+    // beside the database; no later run would take it up.
+    if (const QString system = paths::systemDirPath(); !system.isEmpty())
+        RemoveDeadWorkFiles(ModMain::DbFilePathFor(system));
 }
 
 QString FrmMain::databasePath()
@@ -256,12 +260,15 @@ void FrmMain::CmdFix_Click()
     int icon = mb::Critical;
     switch (result.kind) {
     case RepairResult::Intact:
-    case RepairResult::Repaired: icon = mb::Information; break;
+    case RepairResult::Repaired:
+        icon = result.totalLost() > 0 || result.lostUnknown() ? mb::Exclamation : mb::Information;
+        break;
     case RepairResult::Busy:
     case RepairResult::ProgramRunning: icon = mb::Exclamation; break;
     case RepairResult::Missing:
     case RepairResult::Unopenable:
-    case RepairResult::Failed: icon = mb::Critical; break;
+    case RepairResult::Failed:
+    case RepairResult::Unusable: icon = mb::Critical; break;
     }
     MsgBox(RepairMessage(result), icon, title());
 }

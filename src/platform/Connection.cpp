@@ -244,7 +244,10 @@ void Connection::ExecuteScript(const QString& sql)
 
 void Connection::BeginTrans()
 {
+    const bool opens = depth_ == 0 && db_ && sqlite3_get_autocommit(db_);
     runStatements(QStringLiteral("SAVEPOINT pellory_%1").arg(depth_), nullptr);
+    if (depth_ == 0)
+        outermostOpened_ = opens;
     ++depth_;
 }
 
@@ -262,7 +265,15 @@ void Connection::RollbackTrans()
         throw DbError(SQLITE_MISUSE, QStringLiteral("没有进行中的事务"));
     const QString name = QStringLiteral("pellory_%1").arg(depth_ - 1);
     --depth_;
-    runStatements(QStringLiteral("ROLLBACK TO ") + name + QStringLiteral("; RELEASE ") + name, nullptr);
+    // Releasing a rolled-back outermost savepoint commits an empty write,
+    // which still rewrites (and re-encrypts) the pages it touched: the
+    // transaction the savepoint opened ends with ROLLBACK instead.
+    if (depth_ == 0 && outermostOpened_) {
+        if (!sqlite3_get_autocommit(db_))  // an error may have ended it already
+            runStatements(QStringLiteral("ROLLBACK"), nullptr);
+    }
+    else
+        runStatements(QStringLiteral("ROLLBACK TO ") + name + QStringLiteral("; RELEASE ") + name, nullptr);
 }
 
 qint64 Connection::LastInsertId() const

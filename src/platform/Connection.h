@@ -75,6 +75,7 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     int depth_ = 0;
+    bool outermostOpened_ = false;  // the outermost savepoint began the transaction
     bool exclusive_ = false;
 };
 

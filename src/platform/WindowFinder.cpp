@@ -1,7 +1,10 @@
 #include "platform/WindowFinder.h"
 
+#include "platform/Paths.h"
+
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QFile>
@@ -143,8 +146,23 @@ void restoreAndRaise(QWidget* window)
     window->activateWindow();
 }
 
+namespace {
+
+// The locks lie beside the database, where every copy of every program
+// looks whatever its temporary folder; without a system folder there is no
+// database to guard, and the temporary folder serves.
+QString lockFolder()
+{
+    const QString system = paths::systemDirPath();
+    if (!system.isEmpty() && QFileInfo(system).isDir())
+        return system;
+    return QDir::tempPath();
+}
+
+} // namespace
+
 InstanceLock::InstanceLock(const QString& program)
-    : fileName_(QDir::tempPath() + u'/' + scopedName(program) + QStringLiteral(".lock"))
+    : fileName_(lockFolder() + QStringLiteral("/.") + scopedName(program) + QStringLiteral(".lock"))
 {
 }
 

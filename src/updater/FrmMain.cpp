@@ -276,6 +276,9 @@ FrmMain::Outcome FrmMain::run()
     LblA->show();
     yield();
 
+    // The version this run updates from: its statements are applied only
+    // while the database still records it.
+    startVersion_ = UpdateStore::InstalledVersion();
     if (!ModUpdate::NeedUpdate())
         return {RunResult::UpToDate, QStringLiteral("系统已经为最新版本，无需要升级！"), mb::OKOnly, QString()};
 
@@ -335,7 +338,8 @@ FrmMain::Outcome FrmMain::installItems()
     yield();
     const QString installed = UpdateStore::InstalledVersion();
     if (failures.isEmpty()) {
-        const UpdateStore::ApplyResult applied = UpdateStore::ApplyStatements(items_.statements, ModUpdate::NewVersion);
+        const UpdateStore::ApplyResult applied
+            = UpdateStore::ApplyStatements(items_.statements, ModUpdate::NewVersion, startVersion_);
         if (!applied.ok) {
             const QString where = applied.item > 0 ? QStringLiteral("第%1项语句执行失败，所有语句均已撤销：").arg(applied.item)
                                                    : QStringLiteral("无法记录新版本，所有语句均已撤销：");

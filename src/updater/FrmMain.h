@@ -81,6 +81,7 @@ private:
     void yield();
 
     UpdateItems items_;
+    QString startVersion_;
     bool running_ = false;
 };
 

@@ -88,7 +88,14 @@ int Main()
     // Held for the whole run: the backup tool will not restore or repair the
     // database under a running update.
     windows::InstanceLock running{QLatin1String(kProgramName)};
-    running.tryLock();
+    if (!running.tryLock()) {
+        // Two runs of one update list would apply its statements twice.
+        MsgBox(running.failure().isEmpty()
+                   ? QStringLiteral("系统在线升级已经在运行，不能同时运行两个！")
+                   : QStringLiteral("无法确认系统在线升级是否已在运行，不能升级：\n") + running.failure(),
+               mb::Exclamation, QString::fromUtf16(kTitle));
+        return 1;
+    }
     if (!ConnectDb())
         return 1;
     {

@@ -70,11 +70,24 @@ QString InstalledVersion()
     return field(QStringLiteral("Select VersionNo from Para"));
 }
 
-ApplyResult ApplyStatements(const std::vector<StatementItem>& statements, const QString& version)
+ApplyResult ApplyStatements(const std::vector<StatementItem>& statements, const QString& version,
+                            const QString& fromVersion)
 {
     int item = 0;
     try {
         Transaction tx(DbConnection);
+        // Rewriting the version row with itself takes the write lock at
+        // once: a second run waits here until the first has committed, and
+        // then finds the version changed.
+        const int still = DbConnection.ExecuteNonQuery(
+            QStringLiteral("Update para set VersionNo=VersionNo where trim(coalesce(VersionNo,''))='")
+            + ClsMainBase::SingleStrConv(fromVersion.trimmed()) + u'\'');
+        if (still != 1) {
+            const QString now = InstalledVersion();
+            if (still > 1 || now == fromVersion.trimmed())
+                return failed(0, QStringLiteral("版本记录应有且只有一行，实有 %1 行").arg(still));
+            return failed(0, QStringLiteral("数据库的版本已被另一次升级改为“%1”，本次的语句没有执行").arg(now));
+        }
         {
             ListStatementGuard guard(DbConnection.handle());
             for (const StatementItem& s : statements) {

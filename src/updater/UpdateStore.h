@@ -30,7 +30,11 @@ struct ApplyResult {
 // statement is not run and fails the whole. While the list's statements run
 // they may not begin or end transactions, set savepoints, attach or detach
 // files, or run pragmas (which could change the key). Exactly one Para row
-// must take the version.
-ApplyResult ApplyStatements(const std::vector<StatementItem>& statements, const QString& version);
+// must take the version. The statements run only while the database still
+// records fromVersion, the version the run started from: a run that another
+// run has overtaken applies nothing. The check takes the write lock first, so
+// two runs at once cannot both pass it.
+ApplyResult ApplyStatements(const std::vector<StatementItem>& statements, const QString& version,
+                            const QString& fromVersion);
 
 } // namespace pellory::UpdateStore

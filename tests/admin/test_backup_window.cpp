@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace pellory;
@@ -221,7 +222,9 @@ TEST_F(BackupWindowTest, AFailedReopenIsShownAndEndsTheProgram)
     w->CmdBackup_Click();
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("备份成功!"));
-    EXPECT_TRUE(boxes.boxes[1].text.startsWith(QStringLiteral("请联系程序开发员，错误信息:"))) << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.boxes[1].text.startsWith(QStringLiteral("无法重新打开数据文件，程序将退出。\n")))
+        << boxes.lastText().toStdString();
+    EXPECT_FALSE(boxes.boxes[1].text.contains(QStringLiteral("\\r\\n")));
     EXPECT_EQ(boxes.boxes[1].style, mb::Exclamation);
     EXPECT_FALSE(DbConnection.IsOpen());
     EXPECT_EQ(ended, 1);
@@ -247,8 +250,10 @@ TEST_F(BackupWindowTest, NoSystemFolderEndsTheProgramWithoutCopying)
 }
 
 // A program that is half-way through writing the file (it holds it
-// exclusively) makes the backup fail instead of copying a torn file.
-TEST_F(BackupWindowTest, AFileBeingWrittenIsNotCopied)
+// exclusively) makes the backup fail instead of copying a torn file; the
+// program says why in one box, has its connection back once the writer is
+// done, and saves again.
+TEST_F(BackupWindowTest, AFileBeingWrittenIsNotCopiedAndTheProgramGoesOn)
 {
     auto w = window();
     w->BusyWaitMs = 300;
@@ -258,16 +263,24 @@ TEST_F(BackupWindowTest, AFileBeingWrittenIsNotCopied)
     writer.Open(env->connString());
     writer.ExecuteNonQuery(QStringLiteral("BEGIN EXCLUSIVE"));
     writer.ExecuteNonQuery(QStringLiteral("insert into pinfo (pcode,pname) values ('W','half')"));
+    // The writer finishes while the window waits for the file.
+    QTimer::singleShot(1200, [&writer] { writer.ExecuteNonQuery(QStringLiteral("ROLLBACK")); });
     w->CmdBackup_Click();
-    ASSERT_EQ(boxes.boxes.size(), 2u);
-    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("备份失败!"));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("备份失败!\n数据文件正被其他程序写入，请稍后再试。"));
+    EXPECT_EQ(boxes.boxes[0].style, mb::Critical);
     EXPECT_TRUE(backupsIn(folder).isEmpty());
     EXPECT_EQ(remembered(), QString());
-    // The writer still holds the file, so the program cannot have it back:
-    // it says so instead of running on without a connection.
-    EXPECT_TRUE(boxes.boxes[1].text.contains(QStringLiteral("ErrNumber: 5")));
-    EXPECT_EQ(ended, 1);
-    writer.ExecuteNonQuery(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(ended, 0);
+    ASSERT_TRUE(DbConnection.IsOpen());
+    writer.Close();
+    {
+        Transaction tx(DbConnection);
+        DbConnection.ExecuteNonQuery(QStringLiteral("insert into pinfo (pcode,pname) values ('S','saved')"));
+        tx.commit();
+    }
+    EXPECT_EQ(DbConnection.Execute(QStringLiteral("select pname from pinfo where pcode='S'")).at(0, 0).toString(),
+              QStringLiteral("saved"));
 }
 
 TEST_F(BackupWindowTest, TheMenuOpensTheWindowModally)

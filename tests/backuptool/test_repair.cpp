@@ -118,9 +118,10 @@ TEST_F(RepairTest, ADamagedTablePageLosesOnlyItsRows)
     EXPECT_TRUE(QFile::exists(env->systemDir() + u'/' + damagedName()));
 }
 
-// A table whose root is lost keeps none of its rows, and the repair still
-// ends; a table without an index cannot say how many rows a lost page held.
-TEST_F(RepairTest, ALostRootOrAnUncountableLossIsReportedAsSuch)
+// A table whose root is lost still has every row on its intact leaves: the
+// rows are read from the pages themselves. A table without an index cannot
+// say how many rows a lost leaf held, and the headline says data was lost.
+TEST_F(RepairTest, ALostRootKeepsTheLeavesAndAnUncountableLossIsReported)
 {
     fill();
     {
@@ -135,6 +136,8 @@ TEST_F(RepairTest, ALostRootOrAnUncountableLossIsReportedAsSuch)
     const int noteRoot = rootPage(QStringLiteral("PNote"));
     const int lastPage = env->scalar(QStringLiteral("PRAGMA page_count")).toInt();
     const QString users = count(QStringLiteral("IUser"));
+    const QString inexSum = env->scalar(QStringLiteral("select sum(OcurrAmount*100) || '/' || sum(length(Abstract)) "
+                                                       "|| '/' || sum(ID) from Tbl_InExData"));
     DbConnection.Close();
     damagePage(env->dbPath(), inexRoot, size);
     // The PNote rows were written last: the file's last page is one of them.
@@ -146,23 +149,49 @@ TEST_F(RepairTest, ALostRootOrAnUncountableLossIsReportedAsSuch)
     const TableRows* inex = rowsOf(r, QStringLiteral("Tbl_InExData"));
     const TableRows* notes = rowsOf(r, QStringLiteral("PNote"));
     ASSERT_TRUE(inex && notes);
-    EXPECT_EQ(inex->kept, 0);
-    EXPECT_EQ(inex->lost, 1500);
+    EXPECT_EQ(inex->kept, 1500);
+    EXPECT_EQ(inex->lost, 0);
     EXPECT_GT(notes->kept, 250);
     EXPECT_LT(notes->kept, 300);
     EXPECT_EQ(notes->lost, -1);
     EXPECT_TRUE(r.lostUnknown());
     const QString text = RepairMessage(r);
-    EXPECT_TRUE(text.contains(QStringLiteral("Tbl_InExData：丢失 1500 行，保留 0 行"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("PNote：部分数据无法读取（丢失行数不明），保留 %1 行").arg(notes->kept)))
+    EXPECT_TRUE(text.startsWith(QStringLiteral("修复完成，但有数据无法读取而丢失：\nPNote：部分数据无法读取（丢失行数不明），保留 %1 行")
+                                    .arg(notes->kept)))
         << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("修复成功"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Tbl_InExData"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("建议用备份文件恢复数据。")));
 
     DbConnection.Open(env->connString());
     EXPECT_EQ(env->scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_EQ(count(QStringLiteral("IUser")), users);
     EXPECT_EQ(count(QStringLiteral("PNote")).toLongLong(), notes->kept);
+    // Every salvaged row holds exactly what it held.
+    EXPECT_EQ(env->scalar(QStringLiteral("select sum(OcurrAmount*100) || '/' || sum(length(Abstract)) "
+                                         "|| '/' || sum(ID) from Tbl_InExData")),
+              inexSum);
     // The counter of the numbered notes does not go back below the lost rows.
     EXPECT_EQ(env->scalar(QStringLiteral("select seq from sqlite_sequence where name='PNote'")), QStringLiteral("300"));
+}
+
+// Users, groups and parameters cannot come back empty: the repair says the
+// file cannot be used and leaves the original where it is.
+TEST_F(RepairTest, AnEmptyUserTableLeavesTheOriginalInPlace)
+{
+    fill(50);
+    const int size = pageSize();
+    const int users = rootPage(QStringLiteral("IUser"));
+    DbConnection.Close();
+    damagePage(env->dbPath(), users, size);
+    const QByteArray damaged = readAll(env->dbPath());
+    const RepairResult r = RepairDb(env->dbPath(), kWhen);
+    EXPECT_EQ(r.kind, RepairResult::Unusable);
+    const QString text = RepairMessage(r);
+    EXPECT_EQ(text, QStringLiteral("修复失败！\nIUser 的数据无法读取，修复后的数据文件不能使用。\n"
+                                   "数据文件没有改动，请用备份文件恢复数据。"));
+    EXPECT_EQ(readAll(env->dbPath()), damaged);
+    EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("Money.DLL")});
 }
 
 TEST_F(RepairTest, ADamagedFirstPageOrAMissingFileIsLeftAlone)

@@ -187,6 +187,43 @@ TEST_F(ConnectionTest, TransactionKeepsAllOrNothing)
     EXPECT_EQ(c.Execute(QStringLiteral("select count(*) from t")).at(0, 0).toInt64(), 3);
 }
 
+// A rolled-back action leaves the file byte for byte as it was: an inner
+// level rolls back to its savepoint, the outermost ends the transaction, and
+// neither rewrites the pages the action touched.
+TEST_F(ConnectionTest, ARollbackLeavesTheFileByteIdentical)
+{
+    const auto bytes = [this] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    Connection c;
+    c.Open(Connection::MakeConnString(path, kKey));
+    const QByteArray before = bytes();
+    {
+        Transaction tx(c);
+        c.ExecuteNonQuery(QStringLiteral("update t set amount = amount + 100 where id = 1"));
+        {
+            Transaction inner(c);
+            c.ExecuteNonQuery(QStringLiteral("insert into t (id, name) values (20, 'inner')"));
+            inner.rollback();
+        }
+        EXPECT_EQ(c.Execute(QStringLiteral("select count(*) from t")).at(0, 0).toInt64(), 1);
+        EXPECT_DOUBLE_EQ(c.Execute(QStringLiteral("select amount from t where id=1")).at(0, 0).toDouble(), 112.5);
+        tx.rollback();
+    }
+    EXPECT_EQ(c.TransactionDepth(), 0);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    // The connection goes on writing afterwards.
+    {
+        Transaction tx(c);
+        c.ExecuteNonQuery(QStringLiteral("insert into t (id, name) values (21, 'after')"));
+        tx.commit();
+    }
+    EXPECT_EQ(c.Execute(QStringLiteral("select count(*) from t")).at(0, 0).toInt64(), 2);
+    EXPECT_NE(bytes(), before);
+}
+
 TEST_F(ConnectionTest, ErrorsCarryTheEnginesText)
 {
     Connection c;
