@@ -1,6 +1,7 @@
 #include "platform/Download.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -12,11 +13,28 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
 namespace pellory {
 
 namespace {
 
 DownloadService* g_download = nullptr;
+// Raised by StopDownloads: every download under way when it rises stops.
+std::atomic<int> g_stops{0};
+
+// The slowest rate a download may keep up, in bytes a second, and the time
+// every download gets besides (in idle time-outs): a download that trickles
+// ends within a limit that grows with the size the server announced.
+constexpr qint64 kSlowestRate = 4096;
+constexpr qint64 kBaseIdleTimes = 4;
+
+qint64 overallLimitMs(int idleMs, qint64 announced)
+{
+    return kBaseIdleTimes * idleMs + (announced > 0 ? announced * 1000 / kSlowestRate : 0);
+}
 
 bool isLocalHost(const QString& host)
 {
@@ -70,6 +88,38 @@ DownloadResult QtDownloadService::fetch(const QUrl& url, const QString& targetPa
     QTimer idle;
     idle.setSingleShot(true);
     bool timedOut = false;
+    bool tooSlow = false;
+    bool stopped = false;
+    const int stops = g_stops.load();
+    QElapsedTimer clock;
+    clock.start();
+    // A server that sends a byte now and then never lets the idle time-out
+    // run out: the whole download has a limit too.
+    QTimer overall;
+    overall.setSingleShot(true);
+    QObject::connect(&overall, &QTimer::timeout, &loop, [&] {
+        tooSlow = true;
+        reply->abort();
+    });
+    const auto startOverall = [&](qint64 announcedBytes) {
+        const qint64 left = std::max<qint64>(0, overallLimitMs(timeoutMs, announcedBytes) - clock.elapsed());
+        overall.start(static_cast<int>(std::min<qint64>(left, std::numeric_limits<int>::max())));
+    };
+    startOverall(0);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            startOverall(length.toLongLong());
+    });
+    // The user may stop the download.
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, &loop, [&] {
+        if (g_stops.load() != stops && !stopped) {
+            stopped = true;
+            reply->abort();
+        }
+    });
+    stopWatch.start(50);
     bool writeFailed = false;
     qint64 written = 0;
     const auto keep = [&](const QByteArray& block) {
@@ -96,6 +146,8 @@ DownloadResult QtDownloadService::fetch(const QUrl& url, const QString& targetPa
     if (!reply->isFinished())
         loop.exec();
     idle.stop();
+    overall.stop();
+    stopWatch.stop();
 
     if (reply->isOpen())
         keep(reply->readAll());
@@ -105,8 +157,12 @@ DownloadResult QtDownloadService::fetch(const QUrl& url, const QString& targetPa
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     reply->deleteLater();
 
+    if (stopped || g_stops.load() != stops)
+        return failed(QStringLiteral("下载已停止：") + url.toDisplayString(), status);
     if (timedOut)
         return failed(QStringLiteral("下载超时：") + url.toDisplayString(), status);
+    if (tooSlow)
+        return failed(QStringLiteral("下载太慢，已超过时限：") + url.toDisplayString(), status);
     if (writeFailed)
         return failed(out.errorString(), status);
     if (status != 0 && (status < 200 || status > 299))
@@ -129,6 +185,11 @@ DownloadResult QtDownloadService::fetch(const QUrl& url, const QString& targetPa
     ok.status = status;
     ok.bytes = got;
     return ok;
+}
+
+void StopDownloads()
+{
+    ++g_stops;
 }
 
 DownloadService& downloadService()

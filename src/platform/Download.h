@@ -28,8 +28,10 @@ class DownloadService {
 public:
     virtual ~DownloadService() = default;
     // Downloads url into the file targetPath (its folder must exist). The
-    // call returns when the download has ended, failed, or received nothing
-    // for timeoutMs; window messages run meanwhile.
+    // call returns when the download has ended, failed, received nothing
+    // for timeoutMs, outlasted its whole limit (four times timeoutMs and
+    // the time the announced size takes at 4 KB a second), or was stopped;
+    // window messages run meanwhile.
     virtual DownloadResult fetch(const QUrl& url, const QString& targetPath, int timeoutMs) = 0;
 };
 
@@ -38,6 +40,10 @@ class QtDownloadService : public DownloadService {
 public:
     DownloadResult fetch(const QUrl& url, const QString& targetPath, int timeoutMs) override;
 };
+
+// Stops every download under way (they fail with "下载已停止", leaving
+// their targets as they were).
+void StopDownloads();
 
 // The service in use (the Qt one unless a test installs another).
 DownloadService& downloadService();

@@ -119,8 +119,10 @@ bool ToolWindow::OpenContact()
 
 bool ToolWindow::mayClose()
 {
-    if (closingBlocked_)
+    if (closingBlocked_) {
+        closeRefused();
         return false;
+    }
     if (closeQuestion_.isEmpty())
         return true;
     return MsgBox(closeQuestion_, mb::YesNo | mb::Question) == mb::Yes;

@@ -56,13 +56,17 @@ public:
     QString closeQuestion() const { return closeQuestion_; }
 
     // While a long action runs the window refuses to close (it would take the
-    // action's connection and files away under it); no question is asked.
+    // action's connection and files away under it); closeRefused() then
+    // decides what the refused close does.
     void setClosingBlocked(bool blocked) { closingBlocked_ = blocked; }
     bool closingBlocked() const { return closingBlocked_; }
 
     void done(int result) override;
 
 protected:
+    // A close asked for while closing is blocked: nothing by default; a
+    // window whose action can be stopped asks whether to stop it.
+    virtual void closeRefused() {}
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

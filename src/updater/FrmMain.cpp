@@ -71,7 +71,8 @@ public:
 private:
     QList<QWidget*> buttons() const
     {
-        return {window_.BtnUpdate, window_.CmdContact, window_.CmdVisitWeb, window_.CmdExit, window_.XpClose};
+        // Exit and close stay on: they ask whether to stop the run.
+        return {window_.BtnUpdate, window_.CmdContact, window_.CmdVisitWeb};
     }
     FrmMain& window_;
     bool& running_;
@@ -238,6 +239,7 @@ FrmMain::RunResult FrmMain::BtnUpdate_Click()
     if (MsgBox(QStringLiteral("请您确保系统现在能够连接Internet，确定？"), mb::YesNo | mb::Question) != mb::Yes)
         return RunResult::NotRun;
     Outcome outcome;
+    stopping_ = false;
     {
         RunScope scope(*this, running_);
         try {
@@ -253,10 +255,30 @@ FrmMain::RunResult FrmMain::BtnUpdate_Click()
     // The list, its files and its statements have been used: another run
     // from this window would repeat them. A list that could not be had has
     // done nothing, and may be tried again.
-    if (outcome.result != RunResult::ListFailed)
+    if (outcome.result != RunResult::ListFailed && outcome.result != RunResult::Stopped)
         BtnUpdate->hide();
     MsgBox(outcome.text, outcome.style, outcome.title);
+    if (stopping_) {
+        // The user asked to close: the question has been answered.
+        const QString question = closeQuestion();
+        setCloseQuestion(QString());
+        reject();
+        setCloseQuestion(question);
+    }
+    stopping_ = false;
     return outcome.result;
+}
+
+void FrmMain::closeRefused()
+{
+    if (!running_ || stopping_)
+        return;
+    if (MsgBox(QStringLiteral("正在升级，确定要停止升级并退出吗？\n已下载的文件将不会使用，版本不会改变。"),
+               mb::YesNo | mb::Question | mb::DefaultButton2)
+        != mb::Yes)
+        return;
+    stopping_ = true;
+    StopDownloads();
 }
 
 FrmMain::Outcome FrmMain::run()
@@ -270,6 +292,8 @@ FrmMain::Outcome FrmMain::run()
     // already and must not run again.
     const DownloadResult list = GetFileFromWeb(ModUpdate::UpdateListBase + QStringLiteral("uplist.ini"),
                                                QStringLiteral("uplist.ini"), systemDir + u'/');
+    if (stopping_)
+        return stopped();
     if (!list.ok)
         return {RunResult::ListFailed, QStringLiteral("无法下载更新列表，系统没有升级：\n") + list.error, mb::Critical,
                 QStringLiteral("错误")};
@@ -287,6 +311,13 @@ FrmMain::Outcome FrmMain::run()
     UpdateList(ModUpdate::ListPath());
     yield();
     return installItems();
+}
+
+FrmMain::Outcome FrmMain::stopped()
+{
+    return {RunResult::Stopped,
+            QStringLiteral("升级已停止，版本仍为“%1”，数据库没有改动。").arg(UpdateStore::InstalledVersion()),
+            mb::Exclamation, QString()};
 }
 
 FrmMain::Outcome FrmMain::installItems()
@@ -309,7 +340,11 @@ FrmMain::Outcome FrmMain::installItems()
         }
         if (!haveFolder)
             continue;
+        if (stopping_)
+            return stopped();
         const DownloadResult r = GetFileFromWeb(f.sourcePath, f.fileName, folder);
+        if (stopping_)
+            return stopped();
         if (!r.ok) {
             failures << itemName(f.number, f.fileName) + QStringLiteral("下载失败：") + r.error;
             continue;
@@ -323,6 +358,8 @@ FrmMain::Outcome FrmMain::installItems()
     yield();
     for (std::size_t i = 0; i < items_.files.size(); ++i) {
         yield();
+        if (stopping_)
+            return stopped();
         if (!fetched[i])
             continue;
         const FileItem& f = items_.files[i];
@@ -336,6 +373,8 @@ FrmMain::Outcome FrmMain::installItems()
     // Statements and the version: only after every file is in place, so
     // that a run that must be repeated never runs them twice.
     yield();
+    if (stopping_)
+        return stopped();
     const QString installed = UpdateStore::InstalledVersion();
     if (failures.isEmpty()) {
         const UpdateStore::ApplyResult applied

@@ -47,6 +47,7 @@ public:
         UpToDate,    // the installed version is the offered one or newer
         Done,        // everything installed and the new version recorded
         Failed,      // something failed: the old version stays recorded
+        Stopped,     // the user stopped the run: nothing recorded
     };
     // The update run.
     RunResult BtnUpdate_Click();
@@ -69,6 +70,11 @@ public:
     // The list's items as the last UpdateList read them.
     const UpdateItems& Items() const { return items_; }
 
+protected:
+    // Closing during a run asks whether to stop it; Yes stops the downloads,
+    // and the window closes once the run has ended.
+    void closeRefused() override;
+
 private:
     struct Outcome {
         RunResult result = RunResult::Failed;
@@ -78,11 +84,13 @@ private:
     };
     Outcome run();
     Outcome installItems();
+    Outcome stopped();
     void yield();
 
     UpdateItems items_;
     QString startVersion_;
     bool running_ = false;
+    bool stopping_ = false;
 };
 
 } // namespace pellory

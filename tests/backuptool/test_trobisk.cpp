@@ -1,6 +1,7 @@
 // The backup tool's window: its settings, backup, restore and check as the
 // user meets them, with every box and its title.
 #include "backuptool/FrmMain.h"
+#include "backuptool/ProgramsGuard.h"
 #include "backuptool_fixture.h"
 #include "core/FormHelpers.h"
 #include "platform/SettingsStore.h"
@@ -9,6 +10,7 @@
 #include "support/ScriptedFileDialogs.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -286,6 +288,66 @@ TEST_F(TrobiskTest, MailLinkAndClosing)
     EXPECT_EQ(boxes.boxes[0].style, mb::YesNo | mb::Question);
     window->CmdExit->click();
     EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Restores and repairs killed half-way leave their full-size work files
+// beside the database; the tool's next start removes them, unless a program
+// or another run still holds the file. Kept copies always stay.
+TEST_F(TrobiskTest, AStartRemovesTheWorkFilesOfKilledRuns)
+{
+    window.reset();
+    const QString db = env->dbPath();
+    const QByteArray big(64 * 1024, 'x');
+    const QStringList work{db + QStringLiteral(".restoring-20260101010101"),
+                           db + QStringLiteral(".repairing-20260101010102"),
+                           db + QStringLiteral(".repairing-20260101010102-journal"),
+                           db + QStringLiteral(".restoring-20260101010103-2")};
+    const QStringList kept{db + QStringLiteral(".replaced-20260101010101"),
+                           db + QStringLiteral(".damaged-20260101010102")};
+    for (const QString& f : work + kept)
+        writeAll(f, big);
+    const QByteArray database = readAll(db);
+
+    {
+        // The main program runs: a run of its own might own the files.
+        windows::InstanceLock running{QStringLiteral("Ledvorn")};
+        ASSERT_TRUE(running.tryLock());
+        window = std::make_unique<FrmMain>();
+        window.reset();
+        for (const QString& f : work)
+            EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    }
+
+    window = std::make_unique<FrmMain>();
+    for (const QString& f : work)
+        EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    for (const QString& f : kept)
+        EXPECT_EQ(readAll(f), big) << f.toStdString();
+    EXPECT_EQ(readAll(db), database);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The programs' locks lie beside the database: a copy with another
+// temporary folder still sees the main program running.
+TEST_F(TrobiskTest, ALockIsSeenWhateverTheTemporaryFolder)
+{
+    windows::InstanceLock running{QStringLiteral("Ledvorn")};
+    ASSERT_TRUE(running.tryLock());
+    EXPECT_EQ(QFileInfo(running.fileName()).absolutePath(), QFileInfo(env->dbPath()).absolutePath());
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const QString other = env->root() + QStringLiteral("/othertmp");
+    QDir().mkpath(other);
+    qputenv("TMPDIR", other.toUtf8());
+    const bool seen = AnyProgramRunning();
+    if (tmp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmp);
+    EXPECT_TRUE(seen);
 }
 
 } // namespace

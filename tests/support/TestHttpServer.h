@@ -9,10 +9,13 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTcpSocket>
 #include <QUrl>
 
 #include <vector>
+
+#include <memory>
 
 namespace pellory::test {
 
@@ -23,6 +26,8 @@ struct HttpAnswer {
     bool hang = false;
     // The length announced in the header; -1 announces the body's length.
     qint64 announced = -1;
+    // When above 0: the body goes out one byte every trickleMs.
+    int trickleMs = 0;
 };
 
 class TestHttpServer : public QObject {
@@ -72,6 +77,21 @@ private:
         out += "Content-Type: application/octet-stream\r\n";
         out += "Content-Length: " + QByteArray::number(length) + "\r\n";
         out += "Connection: close\r\n\r\n";
+        if (answer.trickleMs > 0) {
+            socket->write(out);
+            auto* drip = new QTimer(socket);
+            auto sent = std::make_shared<qsizetype>(0);
+            QObject::connect(drip, &QTimer::timeout, socket, [socket, drip, sent, body = answer.body] {
+                if (*sent >= body.size()) {
+                    drip->stop();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write(body.mid((*sent)++, 1));
+            });
+            drip->start(answer.trickleMs);
+            return;
+        }
         out += answer.body;
         socket->write(out);
         socket->disconnectFromHost();

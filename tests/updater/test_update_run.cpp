@@ -4,13 +4,20 @@
 #include "update_fixture.h"
 
 #include "platform/FlexGrid.h"
+#include "platform/WindowFinder.h"
+#include "updater/UpdateStore.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace pellory;
 using namespace pellory::test;
@@ -239,8 +246,7 @@ TEST_F(UpdateRun, TimeOutFailsWithTheWindowHeldOpen)
     server.set(QStringLiteral("files/help.txt"), HttpAnswer{200, "", true});
     FrmMain& w = openWindow();
     w.DownloadTimeoutMs = 400;
-    // While the download waits, the buttons are off and the window refuses
-    // to close.
+    // While the download waits, the run's buttons are off.
     bool checked = false;
     QTimer probe;
     probe.setInterval(50);
@@ -249,12 +255,15 @@ TEST_F(UpdateRun, TimeOutFailsWithTheWindowHeldOpen)
             return;
         checked = true;
         EXPECT_FALSE(w.BtnUpdate->isEnabled());
-        EXPECT_FALSE(w.CmdExit->isEnabled());
-        EXPECT_FALSE(w.XpClose->isEnabled());
+        EXPECT_TRUE(w.CmdExit->isEnabled());
+        EXPECT_TRUE(w.XpClose->isEnabled());
         EXPECT_NE(QApplication::overrideCursor(), nullptr);
+        // Closing asks whether to stop the run; No lets it go on.
+        boxes.answer(mb::No);
         w.close();
-        w.reject();
         EXPECT_TRUE(w.isVisible());
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("正在升级，确定要停止升级并退出吗？")));
     });
     w.show();
     probe.start();
@@ -268,6 +277,57 @@ TEST_F(UpdateRun, TimeOutFailsWithTheWindowHeldOpen)
     EXPECT_FALSE(QFile::exists(appDir + QStringLiteral("/Update/help.txt")));
     EXPECT_TRUE(w.CmdExit->isEnabled());
     EXPECT_FALSE(w.closingBlocked());
+}
+
+// A server that sends a byte now and then never lets the idle time-out run
+// out; the download's whole limit ends it.
+TEST_F(UpdateRun, ATricklingServerEndsAtTheDownloadsLimit)
+{
+    serveList(list());
+    server.set(QStringLiteral("files/help.txt"), HttpAnswer{200, QByteArray(200, 'h'), false, -1, 100});
+    FrmMain& w = openWindow();
+    w.DownloadTimeoutMs = 400;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::Failed);
+    EXPECT_LT(clock.elapsed(), 10000);
+    expectFailureBox(QStringLiteral("下载太慢"));
+    EXPECT_TRUE(boxes.boxes.back().text.contains(QStringLiteral("help.txt")));
+    expectNothingChanged();
+    expectFilesOld();
+}
+
+// Closing during a run asks; Yes stops the download under way, records
+// nothing, leaves every file as it was and closes the window.
+TEST_F(UpdateRun, ClosingDuringARunStopsItAndRecordsNothing)
+{
+    serveList(list());
+    server.set(QStringLiteral("files/help.txt"), HttpAnswer{200, "", true});
+    FrmMain& w = openWindow();
+    w.DownloadTimeoutMs = 20000;
+    bool asked = false;
+    QTimer probe;
+    probe.setInterval(50);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (asked || !w.Running() || server.requests.filter(QStringLiteral("help.txt")).isEmpty())
+            return;
+        asked = true;
+        w.CmdExit->click();
+    });
+    w.show();
+    probe.start();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::Stopped);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(asked);
+    ASSERT_GE(boxes.boxes.size(), 3u);
+    EXPECT_TRUE(boxes.boxes[boxes.boxes.size() - 2].text.startsWith(QStringLiteral("正在升级，确定要停止升级并退出吗？")));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("升级已停止，版本仍为“1.9.0”，数据库没有改动。"));
+    EXPECT_FALSE(w.isVisible());
+    expectNothingChanged();
+    expectFilesOld();
+    EXPECT_FALSE(QFile::exists(appDir + QStringLiteral("/Update/help.txt")));
 }
 
 TEST_F(UpdateRun, FailingStatementUndoesEveryStatementAndKeepsTheVersion)
@@ -381,6 +441,74 @@ TEST_F(UpdateRun, QuoteInTheVersionGoesInAsText)
     EXPECT_EQ(runUpdate(), FrmMain::RunResult::Done);
     EXPECT_EQ(version(), QStringLiteral("9.0'; drop table pinfo; --"));
     EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from pinfo")), pinfoRows);
+}
+
+} // namespace
+
+namespace {
+
+using namespace pellory;
+using namespace pellory::test;
+
+// Two copies of the update program at once: the second is refused before it
+// opens the database, and a run overtaken by another one applies nothing.
+class TwoRuns : public UpdateRunTest {
+protected:
+    std::vector<StatementItem> counterPlus100() const
+    {
+        return {StatementItem{2, QStringLiteral("update Para set UseCount = coalesce(UseCount,0) + 100"), false}};
+    }
+    qint64 useCount() { return env->scalar(QStringLiteral("select coalesce(UseCount,0) from Para")).toLongLong(); }
+};
+
+TEST_F(TwoRuns, ASecondCopyIsRefusedWithAMessage)
+{
+    windows::InstanceLock first{QLatin1String(ModUpdate::kProgramName)};
+    ASSERT_TRUE(first.tryLock());
+    DbConnection.Close();
+    EXPECT_EQ(ModUpdate::Main(), 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("系统在线升级已经在运行，不能同时运行两个！"));
+    EXPECT_FALSE(DbConnection.IsOpen());
+}
+
+TEST_F(TwoRuns, TheLaterOfTwoRunsFromOneVersionAppliesNothing)
+{
+    const QString from = version();
+    const qint64 before = useCount();
+    UpdateStore::ApplyResult first = UpdateStore::ApplyStatements(counterPlus100(), QStringLiteral("1.10.0"), from);
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    const UpdateStore::ApplyResult second = UpdateStore::ApplyStatements(counterPlus100(), QStringLiteral("1.10.0"), from);
+    EXPECT_FALSE(second.ok);
+    EXPECT_EQ(second.item, 0);
+    EXPECT_EQ(second.error, QStringLiteral("数据库的版本已被另一次升级改为“1.10.0”，本次的语句没有执行"));
+    EXPECT_EQ(useCount(), before + 100);
+    EXPECT_EQ(version(), QStringLiteral("1.10.0"));
+}
+
+// The other run is half-way through its transaction when this one applies:
+// this one waits for the write lock, then finds the version changed.
+TEST_F(TwoRuns, ARunThatWaitsForAnotherSeesItsVersion)
+{
+    const QString from = version();
+    const qint64 before = useCount();
+    std::atomic<bool> holding{false};
+    std::thread other([&] {
+        Connection c;
+        c.Open(env->connString());
+        c.ExecuteNonQuery(QStringLiteral("BEGIN IMMEDIATE"));
+        c.ExecuteNonQuery(QStringLiteral("update Para set UseCount = coalesce(UseCount,0) + 100, VersionNo='1.10.0'"));
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        c.ExecuteNonQuery(QStringLiteral("COMMIT"));
+    });
+    while (!holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const UpdateStore::ApplyResult mine = UpdateStore::ApplyStatements(counterPlus100(), QStringLiteral("1.10.0"), from);
+    other.join();
+    EXPECT_FALSE(mine.ok);
+    EXPECT_TRUE(mine.error.contains(QStringLiteral("1.10.0"))) << mine.error.toStdString();
+    EXPECT_EQ(useCount(), before + 100);
 }
 
 } // namespace

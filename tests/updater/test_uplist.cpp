@@ -85,6 +85,18 @@ TEST(UpListReader, ReadsUtf8WithAMarkAndGb18030)
     // "帮助" in GB18030.
     const QByteArray gb = QByteArray("[No1]\nFileName=") + QByteArray("\xB0\xEF\xD6\xFA") + ".txt\n";
     EXPECT_EQ(UpList::Parse(gb).Value(QStringLiteral("No1"), QStringLiteral("FileName")), QStringLiteral("帮助.txt"));
+    // UTF-16 with its byte-order mark, both byte orders.
+    const QString text = QStringLiteral("[SystemVersion]\r\nCurrent=2.0\r\n[No1]\r\nFileName=帮助.txt\r\n");
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (const QChar c : text) {
+        le.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    }
+    for (const QByteArray& bytes : {le, be}) {
+        const UpList list = UpList::Parse(bytes);
+        EXPECT_EQ(list.Value(QStringLiteral("SystemVersion"), QStringLiteral("Current")), QStringLiteral("2.0"));
+        EXPECT_EQ(list.Value(QStringLiteral("No1"), QStringLiteral("FileName")), QStringLiteral("帮助.txt"));
+    }
 }
 
 TEST(UpListReader, LoadFailsForAMissingFile)
