@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QStorageInfo>
+
+#include <cerrno>
 
 namespace pellory {
 
@@ -50,6 +53,26 @@ bool fail(const QString& what, const QString& path)
 {
     MsgBox(QStringLiteral("无法复制文件：%1\n%2").arg(what, QDir::toNativeSeparators(path)), mb::Critical);
     return false;
+}
+
+// A write that failed: the save file's words are taken before the cancel
+// replaces them, a full disk is said as such, and only the folder is named
+// (the file being written may be a work file the user never chose).
+bool failWrite(QSaveFile& out, const QString& targetPath, qint64 stillToWrite)
+{
+    const QString why = out.errorString();
+    const int number = errno;
+    out.cancelWriting();
+    const QString folder = QFileInfo(targetPath).absolutePath();
+    const QStorageInfo disk(folder);
+    const bool full = number == ENOSPC || number == EDQUOT
+        || (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < qMax<qint64>(stillToWrite, 1));
+    if (full) {
+        MsgBox(QStringLiteral("目标磁盘空间已满，无法复制文件，请腾出空间或换一个位置。\n%1").arg(QDir::toNativeSeparators(folder)),
+               mb::Critical);
+        return false;
+    }
+    return fail(why, folder);
 }
 
 } // namespace
@@ -111,10 +134,8 @@ bool CopyFileWithProgress(QWidget* owner, const QString& source, const QString& 
         block = in.read(kBlock);
         if (block.isEmpty() && in.error() != QFileDevice::NoError)
             break;
-        if (out.write(block) != block.size()) {
-            out.cancelWriting();
-            return fail(out.errorString(), targetPath);
-        }
+        if (out.write(block) != block.size())
+            return failWrite(out, targetPath, total - done);
         done += block.size();
         if (!progress->step(done, total)) {
             out.cancelWriting();
@@ -125,8 +146,10 @@ bool CopyFileWithProgress(QWidget* owner, const QString& source, const QString& 
         out.cancelWriting();
         return fail(in.errorString(), source);
     }
+    if (!out.flush())
+        return failWrite(out, targetPath, 1);
     if (!out.commit())
-        return fail(out.errorString(), targetPath);
+        return fail(out.errorString(), QFileInfo(targetPath).absolutePath());
     // A replaced file keeps its own permissions (the save file carries them
     // over); a new one gets the source's, as a plain copy would.
     if (!existed)
