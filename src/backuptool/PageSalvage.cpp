@@ -258,7 +258,8 @@ bool PageSalvage::readPayload(const QByteArray& p, int at, qint64 size, QByteArr
 }
 
 // The rows of one table leaf page; false when the page is no table leaf or
-// a cell is malformed. `width` is the number of values in its first record.
+// its cell list is malformed. A row whose payload cannot be read is left
+// out. `width` is the number of values in its first record.
 bool PageSalvage::leafRows(int number, std::vector<StoredRow>& out, bool keepRows, int* width)
 {
     const QByteArray* p = page(number);
@@ -276,11 +277,13 @@ bool PageSalvage::leafRows(int number, std::vector<StoredRow>& out, bool keepRow
         qint64 size = 0, rowid = 0;
         QByteArray payload;
         StoredRow row;
-        if (at < h + 8 || at >= usable_ || !varint(*p, at, usable_, size) || !varint(*p, at, usable_, rowid)
-            || !readPayload(*p, at, size, payload) || !parseRecord(payload, row.values))
+        if (at < h + 8 || at >= usable_ || !varint(*p, at, usable_, size) || !varint(*p, at, usable_, rowid))
             return false;
+        // A row whose overflow pages are damaged is lost alone.
+        if (!readPayload(*p, at, size, payload) || !parseRecord(payload, row.values))
+            continue;
         row.rowid = rowid;
-        if (width && i == 0)
+        if (width && rows.empty())
             *width = static_cast<int>(row.values.size());
         if (keepRows)
             rows.push_back(std::move(row));

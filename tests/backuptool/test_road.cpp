@@ -96,8 +96,9 @@ TEST_F(RoadTest, BackUpDamageRepairRestoreAndSignInAgain)
     boxes.boxes.clear();
     tool.CmdFix->click();
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("修复成功！")));
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("Tbl_InExData：丢失 "))) << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("修复完成，但有数据无法读取而丢失：\nTbl_InExData：丢失 ")))
+        << boxes.lastText().toStdString();
+    EXPECT_EQ(boxes.boxes[0].style, mb::Exclamation);
     startAndSignIn();
     EXPECT_EQ(main->Panel(1)->text(), QStringLiteral("欢迎您，系统管理员"));
     const int kept = records().toInt();

@@ -81,7 +81,14 @@ protected:
         const Recordset rs = c.Execute(QStringLiteral("select UseCount from Para"));
         return rs.RecordCount() ? rs.at(0, 0).toString() : QStringLiteral("(no row)");
     }
-    QStringList systemFolderFiles() const { return QDir(env->systemDir()).entryList(QDir::Files | QDir::Hidden); }
+    // Every file in the system folder but the programs' lock files, which
+    // lie there by design.
+    QStringList systemFolderFiles() const
+    {
+        QStringList files = QDir(env->systemDir()).entryList(QDir::Files | QDir::Hidden);
+        files.removeIf([](const QString& f) { return f.startsWith(QLatin1String(".pellory-")) && f.endsWith(QLatin1String(".lock")); });
+        return files;
+    }
 
     std::unique_ptr<TestEnv> env;
     ScriptedMessages boxes;

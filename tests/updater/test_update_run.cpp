@@ -294,7 +294,8 @@ TEST_F(UpdateRun, ATricklingServerEndsAtTheDownloadsLimit)
     expectFailureBox(QStringLiteral("下载太慢"));
     EXPECT_TRUE(boxes.boxes.back().text.contains(QStringLiteral("help.txt")));
     expectNothingChanged();
-    expectFilesOld();
+    EXPECT_EQ(readFile(sys() + QStringLiteral("/docs/help.txt")), oldHelp);
+    EXPECT_FALSE(QFile::exists(appDir + QStringLiteral("/Update/help.txt")));
 }
 
 // Closing during a run asks; Yes stops the download under way, records
