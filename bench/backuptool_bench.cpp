@@ -51,12 +51,13 @@ struct RepairFixture {
         db = home.path() + QStringLiteral("/Money.DLL");
     }
 
-    // The intact file with 16 bytes turned over in the middle of page.
+    // The intact file with 16 bytes turned over in the middle of page (none
+    // for page 0).
     void damaged(int page) const
     {
         QByteArray bytes = intact;
         const qint64 at = qint64(page - 1) * pageSize + pageSize / 2;
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; page > 0 && i < 16; ++i)
             bytes[at + i] = static_cast<char>(~bytes[at + i]);
         for (const QString& f : QDir(home.path()).entryList({QStringLiteral("Money.DLL*")}, QDir::Files))
             QFile::remove(home.path() + u'/' + f);
@@ -74,8 +75,10 @@ void runRepair(benchmark::State& state, int page)
         f.damaged(page);
         state.ResumeTiming();
         const RepairResult r = RepairDb(f.db, QDateTime::currentDateTime());
-        if (r.kind != RepairResult::Repaired || r.totalLost() != 0)
+        if (r.kind != RepairResult::Repaired || r.totalLost() != 0) {
             state.SkipWithError("the repair did not keep every record");
+            break;
+        }
     }
 }
 
@@ -92,24 +95,35 @@ void BM_Repair100k_LostTableRoot(benchmark::State& state)
 BENCHMARK(BM_Repair100k_LostTableRoot)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What any repair costs at least: the check of the file and a keyed export
-// of the whole of it.
+// of the whole of it (of the intact file, which both read through).
 void BM_Repair100k_Floor(benchmark::State& state)
 {
     RepairFixture& f = RepairFixture::get();
     for (auto _ : state) {
         state.PauseTiming();
-        f.damaged(f.indexRoot);
+        f.damaged(0);
         const QString out = f.home.path() + QStringLiteral("/export.db");
         QFile::remove(out);
         state.ResumeTiming();
         KeyedFile file;
-        file.open(f.db, KeyedFile::Mode::ReadOnly);
-        benchmark::DoNotOptimize(file.integrityOk());
+        file.open(f.db, KeyedFile::Mode::Create);  // the export creates its file
+        if (!file.integrityOk()) {
+            state.SkipWithError("the intact file fails its check");
+            break;
+        }
         QString key = QString::fromLatin1(schema::kDbPassword);
         key.replace(u'\'', QStringLiteral("''"));
-        file.exec(QStringLiteral("ATTACH DATABASE '%1' AS copy KEY '%2'").arg(out, key));
-        file.exec(QStringLiteral("SELECT sqlcipher_export('copy')"));
-        file.exec(QStringLiteral("DETACH DATABASE copy"));
+        if (!file.exec(QStringLiteral("ATTACH DATABASE '%1' AS bk KEY '%2'").arg(out, key))) {
+            static std::string why;
+            why = ("the attach failed: " + file.errorText()).toStdString();
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        if (!file.exec(QStringLiteral("SELECT sqlcipher_export('bk')"))) {
+            { static std::string why; why = ("the export failed: " + file.errorText()).toStdString(); state.SkipWithError(why.c_str()); }
+            break;
+        }
+        file.exec(QStringLiteral("DETACH DATABASE bk"));
     }
 }
 BENCHMARK(BM_Repair100k_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
