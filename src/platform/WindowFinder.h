@@ -48,8 +48,11 @@ bool BringWindowToFront(const QString& windowClass, const QString& caption, int 
 void restoreAndRaise(QWidget* window);
 
 // The lock that one running copy of a program holds for this user, so that a
-// second copy can tell it is not the first. The lock ends with the process
-// that holds it, so a copy that died never keeps the next one out.
+// second copy can tell it is not the first. The lock file lies beside the
+// database, in the system folder, where every copy of every program looks
+// whatever its temporary folder (the temporary folder only when there is no
+// system folder). The lock ends with the process that holds it, so a copy
+// that died never keeps the next one out.
 class InstanceLock {
 public:
     explicit InstanceLock(const QString& program);

@@ -18,6 +18,12 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace pellory;
 using namespace pellory::backuptool;
 using namespace pellory::test;
@@ -329,6 +335,55 @@ TEST_F(TrobiskTest, AStartRemovesTheWorkFilesOfKilledRuns)
         EXPECT_EQ(readAll(f), big) << f.toStdString();
     EXPECT_EQ(readAll(db), database);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A restore killed half-way (kill -9) by the system: while it lives its work
+// file stays; once it is gone, the next start removes it.
+TEST_F(TrobiskTest, AKilledRestoreLeavesNothingAfterTheNextStart)
+{
+    window.reset();
+    // Everything the child needs is made before the fork: after it, the
+    // child only makes system calls.
+    const QByteArray mainLock = QFile::encodeName(windows::InstanceLock(QStringLiteral("Ledvorn")).fileName());
+    const QByteArray updateLock = QFile::encodeName(windows::InstanceLock(QLatin1String(kUpdateProgramName)).fileName());
+    const QString workFile = env->dbPath() + QStringLiteral(".restoring-20260708091011");
+    const QByteArray work = QFile::encodeName(workFile);
+    const QByteArray block(1024 * 1024, 'r');
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int a = ::open(mainLock.constData(), O_RDWR | O_CREAT, 0600);
+        const int b = ::open(updateLock.constData(), O_RDWR | O_CREAT, 0600);
+        if (a < 0 || b < 0 || ::flock(a, LOCK_EX) != 0 || ::flock(b, LOCK_EX) != 0)
+            ::_exit(1);
+        const int out = ::open(work.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || ::write(out, block.constData(), static_cast<size_t>(block.size())) != block.size())
+            ::_exit(1);
+        const char go = 'g';
+        if (::write(ready[1], &go, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char go = 0;
+    ASSERT_EQ(::read(ready[0], &go, 1), 1);
+    ::close(ready[0]);
+
+    // The run lives: a start leaves its file alone.
+    window = std::make_unique<FrmMain>();
+    window.reset();
+    EXPECT_TRUE(QFile::exists(workFile));
+
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    window = std::make_unique<FrmMain>();
+    EXPECT_FALSE(QFile::exists(workFile));
+    EXPECT_FALSE(AnyProgramRunning());
 }
 
 // The programs' locks lie beside the database: a copy with another
