@@ -273,7 +273,7 @@ void FrmMain::closeRefused()
 {
     if (!running_ || stopping_)
         return;
-    if (MsgBox(QStringLiteral("正在升级，确定要停止升级并退出吗？\n已下载的文件将不会使用，版本不会改变。"),
+    if (MsgBox(QStringLiteral("正在升级，确定要停止升级并退出吗？\n停止后数据库和版本都不会改变。"),
                mb::YesNo | mb::Question | mb::DefaultButton2)
         != mb::Yes)
         return;
