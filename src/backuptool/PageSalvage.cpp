@@ -218,6 +218,12 @@ const QByteArray* PageSalvage::page(int number)
     return &pg.plain;
 }
 
+int PageSalvage::pageKind(int number)
+{
+    const QByteArray* p = page(number);
+    return p ? static_cast<unsigned char>(p->at(number == 1 ? 100 : 0)) : 0;
+}
+
 int PageSalvage::badPages() const
 {
     int n = 0;

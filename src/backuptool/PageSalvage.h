@@ -62,6 +62,10 @@ public:
     std::vector<StoredRow> rows(const QString& table);
 
     int pageCount() const { return pageCount_; }
+    // The b-tree kind byte of a page (0x0D table leaf, 0x05 inner table page,
+    // 0x0A and 0x02 their index twins, anything else for other pages); 0
+    // when the page cannot be read.
+    int pageKind(int number);
     int badPages() const;
 
 private:

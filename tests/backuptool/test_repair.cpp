@@ -2,6 +2,7 @@
 // a damaged one is rebuilt beside itself keeping every row that can be read,
 // and a file that cannot be opened is left as it is.
 #include "backuptool/DbRepair.h"
+#include "backuptool/PageSalvage.h"
 #include "backuptool_fixture.h"
 #include "platform/WindowFinder.h"
 
@@ -173,6 +174,46 @@ TEST_F(RepairTest, ALostRootKeepsTheLeavesAndAnUncountableLossIsReported)
               inexSum);
     // The counter of the numbered notes does not go back below the lost rows.
     EXPECT_EQ(env->scalar(QStringLiteral("select seq from sqlite_sequence where name='PNote'")), QStringLiteral("300"));
+}
+
+// An inner page of the records' tree lost: the leaves below it are read
+// from the pages, and no record is lost.
+TEST_F(RepairTest, ALostInnerPageLosesNothing)
+{
+    const auto [first, last] = fill();
+    const int root = rootPage(QStringLiteral("Tbl_InExData"));
+    const QString sums = env->scalar(QStringLiteral("select sum(OcurrAmount*100) || '/' || sum(ID) from Tbl_InExData"));
+    const int size = pageSize();
+    DbConnection.Close();
+    // The records' tree has inner pages below its root: the first of them.
+    int page = 0;
+    {
+        PageSalvage pages;
+        ASSERT_TRUE(pages.open(env->dbPath(), QByteArray(schema::kDbPassword)));
+        ASSERT_EQ(pages.pageKind(root), 0x05);
+        for (int p = first; p <= last && !page; ++p)
+            if (p != root && pages.pageKind(p) == 0x05)
+                page = p;
+    }
+    ASSERT_GT(page, 0);
+    damagePage(env->dbPath(), page, size);
+    {
+        // The rows below it are out of the engine's reach.
+        Connection c;
+        c.Open(env->connString());
+        EXPECT_TRUE(fails(c, QStringLiteral("select sum(length(Abstract)) from Tbl_InExData not indexed")));
+    }
+
+    const RepairResult r = RepairDb(env->dbPath(), kWhen);
+    ASSERT_EQ(r.kind, RepairResult::Repaired) << r.detail.toStdString();
+    const TableRows* inex = rowsOf(r, QStringLiteral("Tbl_InExData"));
+    ASSERT_NE(inex, nullptr);
+    EXPECT_EQ(inex->kept, 1500);
+    EXPECT_EQ(r.totalLost(), 0);
+    EXPECT_TRUE(RepairMessage(r).startsWith(QStringLiteral("修复成功！"))) << RepairMessage(r).toStdString();
+    DbConnection.Open(env->connString());
+    EXPECT_EQ(env->scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(env->scalar(QStringLiteral("select sum(OcurrAmount*100) || '/' || sum(ID) from Tbl_InExData")), sums);
 }
 
 // Users, groups and parameters cannot come back empty: the repair says the
