@@ -300,6 +300,13 @@ FrmMain::Outcome FrmMain::run()
     LblA->show();
     yield();
 
+    // A list without the version it offers is no update list (a file of
+    // another encoding or an error page): say so rather than "up to date".
+    const std::optional<UpList> offered = UpList::Load(ModUpdate::ListPath());
+    if (!offered || offered->Value(QStringLiteral("SystemVersion"), QStringLiteral("Current")).trimmed().isEmpty())
+        return {RunResult::ListFailed, QStringLiteral("无法读取更新列表（其中没有版本号），系统没有升级。"), mb::Critical,
+                QStringLiteral("错误")};
+
     // The version this run updates from: its statements are applied only
     // while the database still records it.
     startVersion_ = UpdateStore::InstalledVersion();

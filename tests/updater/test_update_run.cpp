@@ -194,6 +194,29 @@ TEST_F(UpdateRun, SameOrOlderVersionSaysLatest)
     }
 }
 
+// A list saved as UTF-16 is read; a list that holds no version is said to
+// be unreadable, not taken for "up to date".
+TEST_F(UpdateRun, AUtf16ListIsReadAndAListWithoutVersionIsRefused)
+{
+    const QString text = QStringLiteral("[SystemVersion]\r\nCurrent=2.0\r\n[ListCount]\r\nTotal=1\r\n"
+                                        "[No1]\r\nIsSQLScript=Y\r\nSQL=insert into pinfo (pcode, pname) values ('NEWS', '新')\r\n");
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : text)
+        utf16.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+    serveList(utf16);
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::Done);
+    EXPECT_EQ(version(), QStringLiteral("2.0"));
+    EXPECT_EQ(env->scalar(QStringLiteral("select pname from pinfo where pcode='NEWS'")), QStringLiteral("新"));
+
+    serveList(QByteArray("\x00\x01garbage\xFF", 11));
+    window.reset();
+    boxes.boxes.clear();
+    boxes.busyAtBox.clear();
+    EXPECT_EQ(runUpdate(), FrmMain::RunResult::ListFailed);
+    expectFailureBox(QStringLiteral("无法读取更新列表"));
+    EXPECT_EQ(version(), QStringLiteral("2.0"));
+}
+
 TEST_F(UpdateRun, NoItemsStillRecordsTheVersion)
 {
     serveList("[SystemVersion]\nCurrent=2.0\n[ListCount]\nTotal=abc\n[No1]\nIsSQLScript=Y\nSQL=delete from pinfo\n");
