@@ -163,6 +163,29 @@ TEST_F(RepaymentTest, TheListShowsWhatIsRepaidAndWhatIsStillOwed)
     }
 }
 
+TEST_F(RepaymentTest, OlderFilesAmountsCountAtTheCentTheListShows)
+{
+    // A loan of three converted sums and repayments as an older file holds
+    // them: binary tails, and one repayment without any status.
+    env->exec(QStringLiteral("insert into Debt (SID,BTYPE,Person,Bdate,Bact,Msum,RecStatus,UserID,Bill) values "
+                             "(77,'1','p','2024-01-01',%1,100/7.1*3,'','%2','2001')")
+                  .arg(kCash)
+                  .arg(MainCls().PubLoginID()));
+    env->exec(QStringLiteral("insert into DebtDtl (SID,EnOut,RAct,RDate,RSum,RecStatus,UserID) values "
+                             "(77,'O',%1,'2024-02-01',100/7.1,'','%2'),(77,'O',%1,'2024-02-02',100/7.1,'','%2'),"
+                             "(77,'O',%1,'2024-02-03',0.07,null,'%2')")
+                  .arg(kBank)
+                  .arg(MainCls().PubLoginID()));
+    EXPECT_EQ(env->scalar("select MSUM||'/'||RTSum from VDebtInfo where SID=77"), "42.25/28.23");
+    // The loan list hands on the amount as it shows it.
+    auto w = list(DebtKind::Borrowed, 77, 42.25);
+    ASSERT_EQ(w->GrdData->Rows(), 4);
+    for (int r = 1; r < 4; ++r)
+        EXPECT_EQ(w->GrdData->TextMatrix(r, FrmDebtDDtl::ColAmount), r < 3 ? "14.08" : "0.07");
+    EXPECT_EQ(w->LblSum->text(), "28.23元");
+    EXPECT_EQ(w->LblRemain->text(), "14.02元");
+}
+
 TEST_F(RepaymentTest, TheListKeepsRepaymentsIntoAccountsDeletedSince)
 {
     const struct {
