@@ -94,7 +94,7 @@ void FrmDebtDDDtl::FillForm()
     DTBdate->setDate(date.isValid() ? date : QDate::currentDate());
     TxtPerson->setText(MainCls().NulltoStr(rs.at(0, "RPerson")));
     TxtRemark->setText(MainCls().NulltoStr(rs.at(0, "Remark")));
-    TxtMsum->setText(QString::number(MainCls().NulltoInt(rs.at(0, "RSum")), 'f', 2));
+    TxtMsum->setText(FormatCents(ToCents(MainCls().NulltoInt(rs.at(0, "RSum")))));
     MainCls().SetCboItemData(*CboAct, static_cast<qint32>(rs.at(0, "RAct").toInt64()));
 }
 

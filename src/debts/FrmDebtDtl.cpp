@@ -125,7 +125,7 @@ void FrmDebtDtl::FillForm()
     TxtPerson->setText(MainCls().NulltoStr(rs.at(0, "Person")));
     TxtReason->setText(MainCls().NulltoStr(rs.at(0, "Reason")));
     TxtRemark->setText(MainCls().NulltoStr(rs.at(0, "Remark")));
-    TxtMsum->setText(QString::number(MainCls().NulltoInt(rs.at(0, "Msum")), 'f', 2));
+    TxtMsum->setText(FormatCents(ToCents(MainCls().NulltoInt(rs.at(0, "Msum")))));
     const qint32 account = static_cast<qint32>(rs.at(0, "Bact").toInt64());
     MainCls().SetCboItemData(*CboBill, static_cast<qint32>(MainCls().NulltoInt(rs.at(0, "Bill"))));
     MainCls().SetCboItemData(*CboAct, account);

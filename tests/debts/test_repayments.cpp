@@ -184,6 +184,10 @@ TEST_F(RepaymentTest, OlderFilesAmountsCountAtTheCentTheListShows)
         EXPECT_EQ(w->GrdData->TextMatrix(r, FrmDebtDDtl::ColAmount), r < 3 ? "14.08" : "0.07");
     EXPECT_EQ(w->LblSum->text(), "28.23元");
     EXPECT_EQ(w->LblRemain->text(), "14.02元");
+    // Opened to be changed, the repayment shows the same cents.
+    const qint32 first = env->scalar("select min(SDID) from DebtDtl where SID=77").toInt();
+    const auto one = window(DebtKind::Borrowed, 77, 1, first);
+    EXPECT_EQ(one->TxtMsum->text(), "14.08");
 }
 
 TEST_F(RepaymentTest, TheListKeepsRepaymentsIntoAccountsDeletedSince)
