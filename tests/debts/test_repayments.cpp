@@ -2,6 +2,7 @@
 // the accounts offered, the currency check, the save checks, the two totals,
 // and adding, changing and deleting repayments from the list.
 #include "core/FormHelpers.h"
+#include "debts/FrmDebt.h"
 #include "debts/FrmDebtDDDtl.h"
 #include "debts/FrmDebtDDtl.h"
 #include "debts_window_fixture.h"
@@ -176,7 +177,11 @@ TEST_F(RepaymentTest, OlderFilesAmountsCountAtTheCentTheListShows)
                              "(77,'O',%1,'2024-02-03',0.07,null,'%2')")
                   .arg(kBank)
                   .arg(MainCls().PubLoginID()));
-    EXPECT_EQ(env->scalar("select MSUM||'/'||RTSum from VDebtInfo where SID=77"), "42.25/28.23");
+    FrmDebt loans(DebtKind::Borrowed);
+    loans.Form_Load();
+    ASSERT_EQ(loans.GrdData->Rows(), 2);
+    EXPECT_EQ(loans.GrdData->TextMatrix(1, FrmDebt::ColAmount), "42.25");
+    EXPECT_EQ(loans.GrdData->TextMatrix(1, FrmDebt::ColRepaid), "28.23");
     // The loan list hands on the amount as it shows it.
     auto w = list(DebtKind::Borrowed, 77, 42.25);
     ASSERT_EQ(w->GrdData->Rows(), 4);
