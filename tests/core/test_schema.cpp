@@ -1,5 +1,6 @@
 // The schema, the delivered rows and the views, on a real database file.
 #include "core/Schema.h"
+#include "platform/Amount.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -156,7 +157,7 @@ TEST_F(SchemaTest, MonthTotalsOneRowPerOwnerItemMonthAndAccount)
     // The grouped form of the same question gives the same answer everywhere.
     const Recordset all = db().Execute(QStringLiteral("select UserID, Acode, ActID, SDate, Amount from InExtData order by 1,2,3,4"));
     const Recordset grouped = db().Execute(QStringLiteral(
-        "select T.UserID, T.ClassID, T.CorrActCode, substr(T.OcurrDate,1,7), sum(cast(round(T.OcurrAmount*100) as integer))/100.0 "
+        "select T.UserID, T.ClassID, T.CorrActCode, substr(T.OcurrDate,1,7), sum(cast(round(T.OcurrAmount*100*(1+8e-16)) as integer))/100.0 "
         "from Tbl_InExData T join AccountInfo B on B.ID=T.CorrActCode "
         "where (T.RecStatus is null or T.RecStatus not in ('D','E')) and (B.RecStatus<>'D' or B.RecStatus is null) "
         "group by 1,2,3,4 order by 1,2,3,4"));
@@ -271,6 +272,37 @@ TEST_F(SchemaTest, EverySummingViewAddsWholeCentsAndCountsRecordsWithoutStatus)
     EXPECT_EQ(text("select MSUM from VDebtInfo where SID=2"), "42.25");
     EXPECT_EQ(text("select RTSum from VDebtInfo where SID=2"), "28.16");
     EXPECT_EQ(text("select Remain from VDebtRemain where UserID='U'"), "14.09");
+}
+
+TEST_F(SchemaTest, TheDatabaseCountsEveryStoredFigureAtTheCentTheWindowsShow)
+{
+    // Figures older files hold, with the double C++ computes for each; half
+    // cents that binary cannot hold round away from zero on both sides.
+    const struct {
+        const char* sql;
+        double value;
+    } cases[] = {
+        {"1.005", 1.005}, {"2.345", 2.345}, {"1.15*0.5", 1.15 * 0.5}, {"0.125", 0.125},
+        {"100/7.1", 100 / 7.1}, {"1000000.10-999999.99", 1000000.10 - 999999.99}, {"0.07", 0.07},
+        {"0.10999999998603", 0.10999999998603}, {"1234567890123.455", 1234567890123.455}, {"0.004999", 0.004999},
+    };
+    account(1, QStringLiteral("U"), QStringLiteral("2001"), 0);
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const Cents cents = ToCents(c.value);
+        EXPECT_EQ(db().Execute(QStringLiteral("select ") + SqlCents(QLatin1String(c.sql))).at(0, 0).toInt64(), cents);
+        ++id;
+        env->exec(QStringLiteral("insert into Tbl_InExData (ID, ClassID, OcurrAmount, CorrActCode, OcurrDate, RecStatus, UserID)"
+                                 " values (%1, '9001', %2, 1, '2026-%3-01', '', 'U')")
+                      .arg(id).arg(QLatin1String(c.sql)).arg(id, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(ToCents(num(QStringLiteral("select Amount from InExData where SDate='2026-%1-01'").arg(id, 2, 10, QLatin1Char('0')))),
+                  cents);
+        EXPECT_EQ(ToCents(num(QStringLiteral("select Amount from InExtData where SDate='2026-%1'").arg(id, 2, 10, QLatin1Char('0')))),
+                  cents);
+        env->exec(QStringLiteral("update AccountInfo set Msum=%1 where ID=1").arg(QLatin1String(c.sql)));
+        EXPECT_EQ(ToCents(num(QStringLiteral("select SAll from VsaveTotal where UserID='U'"))), cents);
+    }
 }
 
 TEST(DeliveredDatabaseTool, MakesAKeyedFileInTheSystemFolderAndNeverOverwrites)

@@ -13,10 +13,13 @@
 -- function that only the program's connections know, so views use substr().
 -- The views are read only and are the database's own definitions.
 -- Money columns are REAL, but amounts are whole cents: every sum below adds
--- cast(round(x*100) as integer), so a value an older file stored with a
--- binary tail (14.0845070422535) counts as its nearest cent (14.08) and a
--- hundred records of 0.07 add up to exactly 7. A summed column is that
--- integer divided by 100.0, the nearest double of the cents figure.
+-- cast(round(x * 100 * (1 + 8e-16)) as integer), so a value an older file
+-- stored with a binary tail (14.0845070422535) counts as its nearest cent
+-- (14.08) and a hundred records of 0.07 add up to exactly 7. The factor
+-- lets a half cent that binary cannot hold (1.005 is 1.00499999...) round
+-- away from zero, as the figure it stands for does and as the windows show
+-- it. A summed column is that integer divided by 100.0, the nearest double
+-- of the cents figure.
 -- A record is live while its RecStatus is NULL or '' ('D' deleted, 'E' hidden
 -- with its account): "(RecStatus IS NULL OR RecStatus NOT IN ('D','E'))".
 
@@ -224,7 +227,7 @@ SELECT T.UserID                 AS UserID,
        T.ClassID                AS Acode,
        T.CorrActCode            AS ActID,
        substr(T.OcurrDate, 1, 7) AS SDate,
-       coalesce((SELECT sum(cast(round(X.OcurrAmount * 100) AS INTEGER))
+       coalesce((SELECT sum(cast(round(X.OcurrAmount * 100 * (1 + 8e-16)) AS INTEGER))
                    FROM Tbl_InExData X
                   WHERE X.UserID = T.UserID
                     AND X.CorrActCode = T.CorrActCode
@@ -258,7 +261,7 @@ SELECT T.UserID                  AS UserID,
        T.ClassID                 AS Acode,
        T.CorrActCode             AS ActID,
        T.OcurrDate               AS SDate,
-       cast(round(T.OcurrAmount * 100) AS INTEGER) / 100.0 AS Amount,
+       cast(round(T.OcurrAmount * 100 * (1 + 8e-16)) AS INTEGER) / 100.0 AS Amount,
        coalesce(T.IsSum, '')     AS IsSum
   FROM Tbl_InExData T
   LEFT JOIN act C ON C.acode = T.ClassID
@@ -276,7 +279,7 @@ SELECT T.UserID                  AS UserID,
 CREATE VIEW VSaveinfo AS
 SELECT I.UserID                            AS UserID,
        coalesce(A.aname, I.AccountType)    AS ActType,
-       coalesce(sum(cast(round(I.Msum * 100) AS INTEGER)), 0) / 100.0 AS SumAll,
+       coalesce(sum(cast(round(I.Msum * 100 * (1 + 8e-16)) AS INTEGER)), 0) / 100.0 AS SumAll,
        coalesce(C.aname, I.Bill)           AS Bill
   FROM AccountInfo I
   LEFT JOIN act A ON A.acode = I.AccountType
@@ -290,7 +293,7 @@ SELECT I.UserID                            AS UserID,
 -- owner and currency that has a live account.
 CREATE VIEW VsaveTotal AS
 SELECT I.UserID                  AS UserID,
-       coalesce(sum(cast(round(I.Msum * 100) AS INTEGER)), 0) / 100.0 AS SAll,
+       coalesce(sum(cast(round(I.Msum * 100 * (1 + 8e-16)) AS INTEGER)), 0) / 100.0 AS SAll,
        coalesce(C.aname, I.Bill) AS Bill
   FROM AccountInfo I
   LEFT JOIN act C ON C.acode = I.Bill
@@ -316,9 +319,9 @@ SELECT D.SID                      AS SID,
        D.BTYPE                    AS BTYPE,
        D.Person                   AS PERSON,
        D.Bdate                    AS BDATE,
-       cast(round(D.Msum * 100) AS INTEGER) / 100.0 AS MSUM,
+       cast(round(D.Msum * 100 * (1 + 8e-16)) AS INTEGER) / 100.0 AS MSUM,
        C.aname                    AS Bill,
-       coalesce((SELECT sum(cast(round(R.RSum * 100) AS INTEGER))
+       coalesce((SELECT sum(cast(round(R.RSum * 100 * (1 + 8e-16)) AS INTEGER))
                    FROM DebtDtl R
                   WHERE R.SID = D.SID
                     AND (R.RecStatus IS NULL OR R.RecStatus NOT IN ('D', 'E'))), 0) / 100.0 AS RTSum,
@@ -343,8 +346,8 @@ SELECT V.UserID                                   AS UserID,
        CASE V.BTYPE WHEN '1' THEN '债务'
                     WHEN '0' THEN '债权'
                     ELSE V.BTYPE END               AS BType,
-       sum(cast(round(V.MSUM * 100) AS INTEGER)
-           - cast(round(V.RTSum * 100) AS INTEGER)) / 100.0 AS Remain,
+       sum(cast(round(V.MSUM * 100 * (1 + 8e-16)) AS INTEGER)
+           - cast(round(V.RTSum * 100 * (1 + 8e-16)) AS INTEGER)) / 100.0 AS Remain,
        coalesce(V.Bill, V.BillNo)                 AS Bill
   FROM VDebtInfo V
  WHERE V.RTSum < V.MSUM
