@@ -2,6 +2,7 @@
 
 #include "core/ClsMainBase.h"
 #include "core/Globals.h"
+#include "platform/Amount.h"
 #include "platform/FlexGrid.h"
 
 #include <QAbstractItemView>
@@ -99,43 +100,17 @@ QString pieceOf(const Recordset& rs, int row, int field)
     return rs.at(row, field).toString().trimmed();
 }
 
-// "#########0.00" of value into buf (room for 32 characters); returns the
-// length, or -1 for a value too large to be held in whole cents.
-int formatCents(double value, char* buf)
-{
-    const double cents = value * 100.0;
-    if (!std::isfinite(cents) || std::fabs(cents) >= 9e15)
-        return -1;
-    // value * 100 carries the binary error of value: 2.345 gives 234.4999...
-    // A fraction this close to one half is one half in the 15-digit decimal
-    // form the amount was typed in, and rounds away from zero.
-    const double floor = std::floor(cents);
-    double rounded;
-    if (std::fabs(cents - floor - 0.5) <= std::fabs(cents) * 8e-16)
-        rounded = cents > 0 ? floor + 1 : floor;
-    else
-        rounded = std::nearbyint(cents);
-    const auto whole = static_cast<qint64>(rounded);
-    const qint64 magnitude = whole < 0 ? -whole : whole;
-    char* p = buf;
-    if (whole < 0)
-        *p++ = '-';
-    p = std::to_chars(p, buf + 28, magnitude / 100).ptr;
-    const int part = static_cast<int>(magnitude % 100);
-    *p++ = '.';
-    *p++ = static_cast<char>('0' + part / 10);
-    *p++ = static_cast<char>('0' + part % 10);
-    return static_cast<int>(p - buf);
-}
-
 void appendAmount(QString& line, double value)
 {
-    char buf[32];
-    const int n = formatCents(value, buf);
-    if (n < 0)
+    // "#########0.00": the figure to its nearest cent, through the one money
+    // formatter. A value beyond whole cents (no amount, but a numeric column
+    // may hold anything) keeps all its digits.
+    if (!std::isfinite(value) || std::fabs(value) >= 9e13) {
         line.append(QString::number(value, 'f', 2));
-    else
-        line.append(QLatin1StringView(buf, n));
+        return;
+    }
+    char buf[32];
+    line.append(QLatin1StringView(buf, FormatCentsTo(ToCents(value), buf)));
 }
 
 // The cells of a row are written as tab-separated text: a tab inside a value

@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
+#include "core/SqlPieces.h"
 #include "debts/DebtForms.h"
 #include "debts/DebtStore.h"
 #include "platform/Amount.h"
@@ -72,7 +73,7 @@ void FrmDebtDDDtl::Form_Load()
     MainCls().FormAnimB4(this);
     MainCls().IniCboWithID(*CboAct, QStringLiteral("select ID,AName from accountinfo Where Bill='")
                                         + MainCls().SingleStrConv(DebtBill)
-                                        + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null) and UserID='")
+                                        + QStringLiteral("' and ") + LiveRecord() + QStringLiteral(" and UserID='")
                                         + MainCls().SingleStrConv(MainCls().PubLoginID())
                                         + QStringLiteral("' order by ID"));
     if (EditMode == 1) {
@@ -94,7 +95,7 @@ void FrmDebtDDDtl::FillForm()
     DTBdate->setDate(date.isValid() ? date : QDate::currentDate());
     TxtPerson->setText(MainCls().NulltoStr(rs.at(0, "RPerson")));
     TxtRemark->setText(MainCls().NulltoStr(rs.at(0, "Remark")));
-    TxtMsum->setText(QString::number(MainCls().NulltoInt(rs.at(0, "RSum")), 'f', 2));
+    TxtMsum->setText(FormatCents(ToCents(MainCls().NulltoInt(rs.at(0, "RSum")))));
     MainCls().SetCboItemData(*CboAct, static_cast<qint32>(rs.at(0, "RAct").toInt64()));
 }
 

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <memory>
 
 namespace pellory::debts {
@@ -33,15 +32,9 @@ QString utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
-// Cents, so that listed amounts add up exactly.
-qint64 centsOf(double amount)
+QString yuan(Cents cents)
 {
-    return std::llround(KeepCents(amount) * 100);
-}
-
-QString yuan(qint64 cents)
-{
-    return MainCls().FormatAmount(static_cast<double>(cents) / 100) + QStringLiteral("元");
+    return FormatCents(cents) + QStringLiteral("元");
 }
 
 } // namespace
@@ -109,17 +102,18 @@ void FrmDebtDDtl::Form_Load()
     MainCls().SetGridColWidth(*GrdData, {0, 1200, 1000, 1500, 1000, 2000});
     Recordset rs = DbConnection.Execute(RepaymentListSql(DebtID));
     FillQuietly(*GrdData, rs);
-    const double repaid = SumALL();
-    LblSum->setText(yuan(centsOf(repaid)));
-    LblRemain->setText(yuan(centsOf(DebtSum) - centsOf(repaid)));
+    // Listed amounts, repaid and owed all to the cent, so the figures add up.
+    const Cents repaid = ToCents(SumALL());
+    LblSum->setText(yuan(repaid));
+    LblRemain->setText(yuan(ToCents(DebtSum) - repaid));
 }
 
 double FrmDebtDDtl::SumALL() const
 {
-    qint64 cents = 0;
+    CentSum sum;
     for (int r = 1; r < GrdData->Rows(); ++r)
-        cents += centsOf(ParseAmount(GrdData->TextMatrix(r, ColAmount).trimmed()).value_or(0));
-    return static_cast<double>(cents) / 100;
+        sum.add(ParseAmount(GrdData->TextMatrix(r, ColAmount).trimmed()).value_or(0));
+    return sum.value();
 }
 
 qint32 FrmDebtDDtl::currentId() const

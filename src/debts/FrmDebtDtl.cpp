@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
+#include "core/SqlPieces.h"
 #include "debts/DebtForms.h"
 #include "debts/DebtStore.h"
 #include "platform/Amount.h"
@@ -92,8 +93,8 @@ void FrmDebtDtl::Form_Load()
     resize(kWidth, kHeight);
     MainCls().FormAnimB4(this);
 
-    MainCls().IniCboWithID(*CboBill, QStringLiteral("SELECT acode,ANAME FROM ACT WHERE LEFT(ACODE,2)='20' and "
-                                                    "(RecStatus<>'D' or RecStatus is Null) order by acode"));
+    MainCls().IniCboWithID(*CboBill, QStringLiteral("SELECT acode,ANAME FROM ACT WHERE LEFT(ACODE,2)='20' and ")
+                                         + LiveRecord() + QStringLiteral(" order by acode"));
     // Filling the currencies picked the first one, which filled the accounts.
     if (CboBill->count() == 0)
         CboAct->clear();
@@ -111,7 +112,7 @@ void FrmDebtDtl::fillAccounts()
     const QString bill = CboBill->currentIndex() < 0 ? QString() : QString::number(CboBill->currentData().toInt());
     MainCls().IniCboWithID(*CboAct, QStringLiteral("select ID,AName from accountinfo Where Bill='")
                                         + MainCls().SingleStrConv(bill)
-                                        + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null)")
+                                        + QStringLiteral("' and ") + LiveRecord()
                                         + ownerCondition() + QStringLiteral(" order by ID"));
 }
 
@@ -125,7 +126,7 @@ void FrmDebtDtl::FillForm()
     TxtPerson->setText(MainCls().NulltoStr(rs.at(0, "Person")));
     TxtReason->setText(MainCls().NulltoStr(rs.at(0, "Reason")));
     TxtRemark->setText(MainCls().NulltoStr(rs.at(0, "Remark")));
-    TxtMsum->setText(QString::number(MainCls().NulltoInt(rs.at(0, "Msum")), 'f', 2));
+    TxtMsum->setText(FormatCents(ToCents(MainCls().NulltoInt(rs.at(0, "Msum")))));
     const qint32 account = static_cast<qint32>(rs.at(0, "Bact").toInt64());
     MainCls().SetCboItemData(*CboBill, static_cast<qint32>(MainCls().NulltoInt(rs.at(0, "Bill"))));
     MainCls().SetCboItemData(*CboAct, account);

@@ -3,6 +3,8 @@
 #include "core/ClsMain.h"
 #include "core/Globals.h"
 #include "core/ModMain.h"
+#include "core/SqlPieces.h"
+#include "platform/Amount.h"
 
 #include <QRegularExpression>
 
@@ -33,20 +35,22 @@ MonthRange RangeEndingAt(const QDate& today, int monthsBack)
 
 QString AccountsSql(const QString& loginId)
 {
-    return QStringLiteral("select ID,Aname from accountinfo Where (RecStatus<>'D' or RecStatus is Null) and UserID=")
+    return QStringLiteral("select ID,Aname from accountinfo Where ") + LiveRecord() + QStringLiteral(" and UserID=")
         + quoted(loginId) + QStringLiteral(" order by ID");
 }
 
 QString ItemsSql()
 {
-    return QStringLiteral("select acode,aname from act where (RecStatus<>'D' or RecStatus is Null)"
-                          " and (left(acode,2)='80' or left(acode,2)='90') order by acode");
+    return QStringLiteral("select acode,aname from act where ") + LiveRecord()
+        + QStringLiteral(" and (left(acode,2)='80' or left(acode,2)='90') order by acode");
 }
 
 QString MonthSql(const Query& q)
 {
     const QString month = QStringLiteral("left(OcurrDate,7)");
-    QString sql = QStringLiteral("Select ") + month + QStringLiteral(",sum(ocurrAmount) as ASum from Tbl_InExData where ")
+    // Each record counts to its nearest cent, and the cents add up exactly.
+    QString sql = QStringLiteral("Select ") + month + QStringLiteral(",sum(") + SqlCents(QStringLiteral("ocurrAmount"))
+        + QStringLiteral(") as ASum from Tbl_InExData where ")
         + month + QStringLiteral(">=") + quoted(q.range.begin) + QStringLiteral(" and ") + month + QStringLiteral("<=")
         + quoted(q.range.end) + QStringLiteral(" and ");
     const bool total = q.code == QStringView(kIncomeTotal) || q.code == QStringView(kExpenseTotal);
@@ -62,7 +66,7 @@ QString MonthSql(const Query& q)
         sql += QStringLiteral(" and coalesce(IsSum,'')<>'N'");
     // A record is live unless deleted ('D') or hidden with its account ('E');
     // one without a status is live too.
-    sql += QStringLiteral(" and (RecStatus is Null or RecStatus not in ('D','E')) and UserID=") + quoted(q.loginId)
+    sql += QStringLiteral(" and ") + LiveRecord() + QStringLiteral(" and UserID=") + quoted(q.loginId)
         + QStringLiteral(" group by ") + month + QStringLiteral(" order by ") + month;
     return sql;
 }
@@ -74,7 +78,7 @@ QList<MonthSum> MonthSums(const Query& q)
     out.reserve(rs.RecordCount());
     for (int r = 0; r < rs.RecordCount(); ++r) {
         const Value sum = rs.at(r, 1);
-        out.push_back({ClsMainBase::NulltoStr(rs.at(r, 0)), sum.isNull() ? 0.0 : sum.toDouble()});
+        out.push_back({ClsMainBase::NulltoStr(rs.at(r, 0)), sum.isNull() ? Cents{0} : sum.toInt64()});
     }
     return out;
 }

@@ -3,6 +3,8 @@
 // offers, the month range it covers, and per month the sum of the total
 // income, the total expense or one item, on one account or on all of the
 // signed-in user's accounts.
+#include "platform/Amount.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -36,14 +38,14 @@ struct Query {
     MonthRange range;
     QString loginId;
 };
-// Month and sum of the query, one row per month that has records, months
+// Month and sum in whole cents of the query, one row per month that has records, months
 // ascending. The totals over all accounts leave out both rows of every
 // transfer; deleted records and those of deleted accounts never count.
 QString MonthSql(const Query& q);
 
 struct MonthSum {
     QString month;   // "YYYY-MM" as the records hold it
-    double sum = 0;
+    Cents sum = 0;   // each record to its nearest cent
 };
 QList<MonthSum> MonthSums(const Query& q);
 

@@ -29,28 +29,6 @@ bool IsAdminGroup(const Value& groupId)
     return groupId.toString() == QStringView(kAdminGroupID);
 }
 
-QString PlainNumber(double value)
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    // 15 significant digits hide the binary noise of sums (0.1 + 0.2 shows
-    // 0.3); very large or small values are written out, never with an
-    // exponent, because a box that shows the number must read back the same.
-    QString text = QString::number(value, 'g', 15);
-    if (text.contains(u'e')) {
-        text = QString::number(value, 'f', std::fabs(value) >= 1 ? 0 : 15);
-        if (text.contains(u'.')) {
-            while (text.endsWith(u'0'))
-                text.chop(1);
-            if (text.endsWith(u'.'))
-                text.chop(1);
-        }
-    }
-    if (text == u"-0")
-        text = QStringLiteral("0");
-    return text;
-}
-
 QString CodeStore::groupCondition() const
 {
     return QStringLiteral("left(acode,2)='") + MainCls().SingleStrConv(prefix_) + u'\'';

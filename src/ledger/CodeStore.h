@@ -24,9 +24,6 @@ inline constexpr const char16_t* Income = u"80";
 inline constexpr const char16_t* Expense = u"90";
 } // namespace codegroup
 
-// A number as plain text without exponent or padding zeros ("150", "2.5").
-QString PlainNumber(double value);
-
 class CodeStore {
 public:
     explicit CodeStore(QString prefix) : prefix_(std::move(prefix)) {}

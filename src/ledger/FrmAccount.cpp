@@ -5,6 +5,7 @@
 #include "ledger/AccountStore.h"
 #include "ledger/CodeStore.h"
 #include "ledger/FrmAccountInfo.h"
+#include "platform/Amount.h"
 #include "platform/FlexGrid.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
@@ -118,14 +119,15 @@ void FrmAccount::LoadList()
         MainCls().SetFillGridRec(*GrdData, rs);
     if (GrdData->Rows() < 2)
         return;
-    // Balances of all currencies add up unconverted; the total row has no id.
-    double total = 0;
+    // Balances of all currencies add up unconverted, in whole cents as they
+    // are listed; the total row has no id.
+    CentSum total;
     for (int r = 1; r < GrdData->Rows(); ++r)
-        total += Value::leadingNumber(GrdData->TextMatrix(r, Col::ColBalance));
+        total.add(Value::leadingNumber(GrdData->TextMatrix(r, Col::ColBalance)));
     GrdData->AddItem(QString());
     const int last = GrdData->Rows() - 1;
     GrdData->setTextMatrix(last, Col::ColDate, QStringLiteral("合计："));
-    GrdData->setTextMatrix(last, Col::ColBalance, PlainNumber(total));
+    GrdData->setTextMatrix(last, Col::ColBalance, PlainCents(total.cents()));
 }
 
 bool FrmAccount::runDialog(const QString& opMode, const QString& accountId)

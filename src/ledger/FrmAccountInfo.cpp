@@ -8,6 +8,7 @@
 #include "ledger/CodeStore.h"
 #include "ledger/ModFunction.h"
 #include "platform/Accessible.h"
+#include "platform/Amount.h"
 #include "platform/MessageBox.h"
 
 #include <QComboBox>
@@ -169,7 +170,7 @@ void FrmAccountInfo::loadAccount()
     if (opened.isValid())
         DTPsDate->setDate(opened);
     TxtPerson->setText(text(7));
-    TxtMsum->setText(PlainNumber(rs.at(0, 8).toDouble()));
+    TxtMsum->setText(PlainCents(ToCents(rs.at(0, 8).toDouble())));
     TxtRemark->setText(text(9));
     selectCode(CboAccountType, LstAccountType, text(10));
     selectCode(CboBank, LstBank, text(11));

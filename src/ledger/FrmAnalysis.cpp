@@ -327,8 +327,8 @@ void FrmAnalysis::draw()
     double high = 0;
     for (const auto& s : sums) {
         labels << AnalysisStore::MonthLabel(s.month);
-        low = std::min(low, s.sum);
-        high = std::max(high, s.sum);
+        low = std::min(low, CentsToDouble(s.sum));
+        high = std::max(high, CentsToDouble(s.sum));
     }
     axisX_->clear();
     axisX_->append(labels);
@@ -339,7 +339,7 @@ void FrmAnalysis::draw()
     if (bars) {
         auto* set = new QBarSet(QStringLiteral("ASum"));
         for (const auto& s : sums)
-            *set << s.sum;
+            *set << CentsToDouble(s.sum);
         if (deep) {
             set->setBrush(depthBrush(Qt::Horizontal));
             set->setPen(QPen(kSeries.darker(250), 1));
@@ -354,7 +354,7 @@ void FrmAnalysis::draw()
     } else {
         auto* line = new QLineSeries;
         for (int i = 0; i < sums.size(); ++i)
-            line->append(i, sums[i].sum);
+            line->append(i, CentsToDouble(sums[i].sum));
         line->setPointsVisible(true);
         line->setPen(deep ? QPen(depthBrush(Qt::Vertical), 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)
                           : QPen(kSeries, 2));

@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
+#include "core/SqlPieces.h"
 #include "ledger/FrmEODtl.h"
 #include "ledger/InExWriter.h"
 #include "ledger/LedgerMenus.h"
@@ -103,8 +104,8 @@ void FrmDetail::LoadList()
                        " where B.ID=A.CORRACTCODE AND classid='")
         + MainCls().SingleStrConv(DetailClass) + QStringLiteral("' and left(ocurrdate,7)='")
         + MainCls().SingleStrConv(DetailMonth) + QStringLiteral("' and B.ID=") + idText(DetailActID)
-        + QStringLiteral(" and ( A.RecStatus <>'E' ) and  (A.RecStatus <>'D'  or A.RecStatus  is Null)"
-                         " and  (B.RecStatus <>'D'  or B.RecStatus  is Null) and A.UserID='")
+        + QStringLiteral(" and ") + LiveRecord(QStringLiteral("A")) + QStringLiteral(" and ")
+        + LiveRecord(QStringLiteral("B")) + QStringLiteral(" and A.UserID='")
         + MainCls().SingleStrConv(MainCls().PubLoginID()) + QStringLiteral("' order by OCURRDATE");
     Recordset rs = DbConnection.Execute(sql);
     GrdData->setRedraw(false);

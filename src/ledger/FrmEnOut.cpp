@@ -222,19 +222,20 @@ void FrmEnOut::FillItemTotals(const QString& accountId, bool income, const QDate
     const std::optional<qint64> only = byAccount ? std::optional<qint64>(account) : std::nullopt;
     const Recordset rs =
         DbConnection.Execute(recordlist::RangeAmountsSql(MainCls().PubLoginID(), group, begin, end, only));
-    QHash<QString, AmountSum> sums;
+    // Each item's cents, added up by the database.
+    QHash<QString, Cents> sums;
     MessagePump pump;
     for (int r = 0; r < rs.RecordCount(); ++r) {
         pump.run();
-        sums[MainCls().NulltoStr(rs.at(r, 0)).toUpper()].add(MainCls().NulltoInt(rs.at(r, 1)));
+        sums[MainCls().NulltoStr(rs.at(r, 0)).toUpper()] += rs.at(r, 1).toInt64();
     }
     // An item without records in the range shows 0.
     totals_->Fill(
-        [&](const QString& code) -> std::optional<double> {
+        [&](const QString& code) -> std::optional<Cents> {
             const auto it = sums.constFind(code.toUpper());
             if (it == sums.cend())
                 return std::nullopt;
-            return it->value();
+            return *it;
         },
         false);
     totals_->Draw();

@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
+#include "core/SqlPieces.h"
 #include "ledger/CodeStore.h"
 #include "ledger/FrmDetail.h"
 #include "ledger/LedgerMenus.h"
@@ -87,8 +88,8 @@ QString loginText()
 
 QString liveItemsSql(const QString& group)
 {
-    return QStringLiteral("SELECT acode,aname FROM act where left(acode,2)='") + group
-        + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null)");
+    return QStringLiteral("SELECT acode,aname FROM act where left(acode,2)='") + group + QStringLiteral("' and ")
+        + LiveRecord();
 }
 
 } // namespace
@@ -162,9 +163,8 @@ FrmInOutTotals::FrmInOutTotals(RecordKind kind, QWidget* parent) : QWidget(paren
 void FrmInOutTotals::Form_Load()
 {
     ledger::FillKeyedLists(*CboActName, *LstActName,
-                           QStringLiteral("select ID,AName from accountinfo where (RecStatus<>'D' or RecStatus is Null)"
-                                          " and UserID='")
-                               + loginText() + QStringLiteral("' order by ID"));
+                           QStringLiteral("select ID,AName from accountinfo where ") + LiveRecord()
+                               + QStringLiteral(" and UserID='") + loginText() + QStringLiteral("' order by ID"));
     {
         const QSignalBlocker quiet(DTPicker);
         DTPicker->setDate(QDate::currentDate());
@@ -241,7 +241,7 @@ void FrmInOutTotals::FillItemTotals(const QString& month, const QString& account
     const QString accountType =
         MainCls()
             .GetFieldValue(QStringLiteral("Select AccountType From AccountInfo Where UserID='") + login
-                           + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null) and ID=") + account)
+                           + QStringLiteral("' and ") + LiveRecord() + QStringLiteral(" and ID=") + account)
             .toString();
     Recordset items = DbConnection.Execute(itemSql(accountType));
     // No item at all: the grid keeps its headings, the chart its last picture.
@@ -256,12 +256,12 @@ void FrmInOutTotals::FillItemTotals(const QString& month, const QString& account
     const QString monthAndAccount = QStringLiteral("' and sdate='") + MainCls().SingleStrConv(month)
         + QStringLiteral("' and actid=") + account;
     totals_->Fill(
-        [&](const QString& code) -> std::optional<double> {
+        [&](const QString& code) -> std::optional<Cents> {
             const Recordset rs = DbConnection.Execute(totalSql + MainCls().SingleStrConv(code) + monthAndAccount);
             // One row per item, month and account; anything else counts as none.
             if (rs.RecordCount() != 1)
                 return std::nullopt;
-            return MainCls().NulltoInt(rs.at(0, QStringLiteral("Amount")));
+            return ToCents(MainCls().NulltoInt(rs.at(0, QStringLiteral("Amount"))));
         },
         true);
     totals_->Draw();

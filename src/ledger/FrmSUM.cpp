@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "ledger/LedgerMenus.h"
 #include "ledger/RecordListStore.h"
+#include "platform/Amount.h"
 #include "platform/Application.h"
 #include "platform/FlexGrid.h"
 
@@ -22,7 +23,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace pellory {
 
@@ -293,10 +293,10 @@ void FrmSUM::listOnce()
     if (records == 0)
         return;
     // The total is that of the amounts as listed, added in whole cents.
-    qint64 cents = 0;
+    CentSum total;
     for (int r = 1; r <= records; ++r)
-        cents += std::llround(Value::leadingNumber(GrdData->TextMatrix(r, ColAmount)) * 100.0);
-    GrdData->AddItem(QStringLiteral("\t\t合计\t") + ClsMainGrids::FormatAmount(static_cast<double>(cents) / 100.0));
+        total.add(Value::leadingNumber(GrdData->TextMatrix(r, ColAmount)));
+    GrdData->AddItem(QStringLiteral("\t\t合计\t") + FormatCents(total.cents()));
     GrdData->gridModel()->setCellAlignment(GrdData->Rows() - 1, ColItem, flex::AlignCenterCenter);
 }
 

@@ -1,7 +1,6 @@
 #include "ledger/ItemTotals.h"
 
 #include "core/ClsMain.h"
-#include "ledger/CodeStore.h"
 #include "platform/FlexGrid.h"
 
 #include <QChart>
@@ -13,7 +12,6 @@
 #include <QPieSlice>
 
 #include <algorithm>
-#include <cmath>
 
 namespace pellory {
 
@@ -28,16 +26,6 @@ const QColor kSliceColours[] = {
 };
 
 } // namespace
-
-void AmountSum::add(double value)
-{
-    const double t = sum_ + value;
-    if (std::fabs(sum_) >= std::fabs(value))
-        carry_ += (sum_ - t) + value;
-    else
-        carry_ += (value - t) + sum_;
-    sum_ = t;
-}
 
 QChartView* ItemTotals::NewChartView(const QString& title, QWidget* parent)
 {
@@ -62,27 +50,27 @@ ItemTotals::ItemTotals(FlexGrid* grid, QChartView* chart, QObject* parent)
 {
 }
 
-double ItemTotals::Fill(const AmountOf& amountOf, bool showTotal)
+Cents ItemTotals::Fill(const AmountOf& amountOf, bool showTotal)
 {
-    AmountSum total;
+    CentSum total;
     MessagePump pump;
     for (int row = 1; row < grid_->Rows(); ++row) {
         pump.run();
-        const std::optional<double> amount = amountOf(Trim(grid_->TextMatrix(row, ColCode)));
+        const std::optional<Cents> amount = amountOf(Trim(grid_->TextMatrix(row, ColCode)));
         if (amount) {
-            grid_->setTextMatrix(row, ColAmount, PlainNumber(*amount));
-            total.add(*amount);
+            grid_->setTextMatrix(row, ColAmount, PlainCents(*amount));
+            total.addCents(*amount);
         } else {
             grid_->setTextMatrix(row, ColAmount, QStringLiteral("0"));
         }
     }
 
-    const double sum = total.value();
+    const Cents sum = total.cents();
     grid_->AddItem(QString());
     const int last = grid_->Rows() - 1;
     grid_->setTextMatrix(last, ColName, QStringLiteral("合计"));
     grid_->gridModel()->setCellAlignment(last, ColName, flex::AlignCenterCenter);
-    grid_->setTextMatrix(last, ColAmount, (sum >= 0 ? QStringLiteral(" ") : QString()) + PlainNumber(sum));
+    grid_->setTextMatrix(last, ColAmount, (sum >= 0 ? QStringLiteral(" ") : QString()) + PlainCents(sum));
     if (showTotal) {
         grid_->setRow(last);
         grid_->setCol(ColName);

@@ -5,6 +5,8 @@
 // each item's share that follows the grid. The month totals of one account
 // and the totals over a date range differ only in where an item's amount
 // comes from and in what they do with the rows; both drive this one class.
+#include "platform/Amount.h"
+
 #include <QObject>
 #include <QString>
 
@@ -19,19 +21,6 @@ namespace pellory {
 
 class FlexGrid;
 
-// A sum of amounts that does not drift: each addition keeps the part that
-// the running sum could not hold (Neumaier), so ten thousand records of
-// cents add up to the cents the user typed, not 20.299999999999997.
-class AmountSum {
-public:
-    void add(double value);
-    double value() const { return sum_ + carry_; }
-
-private:
-    double sum_ = 0;
-    double carry_ = 0;
-};
-
 class ItemTotals : public QObject {
     Q_OBJECT
 public:
@@ -43,13 +32,14 @@ public:
 
     ItemTotals(FlexGrid* grid, QChartView* chart, QObject* parent = nullptr);
 
-    // An item's amount by its code; nullopt when there is none to show.
-    using AmountOf = std::function<std::optional<double>(const QString& code)>;
-    // Writes the amount of every item row (nullopt shows "0"), then adds the
-    // total row: "合计" and the total with one leading blank when it is not
-    // negative. With showTotal the total row becomes the current, selected
-    // row. Returns the total.
-    double Fill(const AmountOf& amountOf, bool showTotal);
+    // An item's amount in whole cents by its code; nullopt when there is
+    // none to show.
+    using AmountOf = std::function<std::optional<Cents>(const QString& code)>;
+    // Writes the amount of every item row as a plain number (nullopt shows
+    // "0"), then adds the total row: "合计" and the total, added in cents,
+    // with one leading blank when it is not negative. With showTotal the
+    // total row becomes the current, selected row. Returns the total.
+    Cents Fill(const AmountOf& amountOf, bool showTotal);
 
     // Draws one slice per item row (the total row is not drawn), labelled
     // name + amount + "元".

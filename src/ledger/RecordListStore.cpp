@@ -1,6 +1,8 @@
 #include "ledger/RecordListStore.h"
 
 #include "core/ClsMain.h"
+#include "core/SqlPieces.h"
+#include "platform/Amount.h"
 
 namespace pellory::recordlist {
 
@@ -38,9 +40,10 @@ QString Sql(const RecordFilter& f)
         " Tbl_InExData.OcurrDate, Tbl_InExData.Abstract"
         " FROM (Tbl_InExData LEFT JOIN act ON Tbl_InExData.ClassID = act.acode)"
         " LEFT JOIN AccountInfo ON Tbl_InExData.CorrActCode = AccountInfo.ID"
-        " where (AccountInfo.RecStatus<>'D' or AccountInfo.RecStatus is Null)"
-        " and (act.RecStatus<>'D' or act.RecStatus is Null) and (Tbl_InExData.RecStatus<>'E')"
-        " and (Tbl_InExData.RecStatus<>'D' or Tbl_InExData.RecStatus is Null) and Tbl_InExData.UserID=");
+        " where ");
+    // A record without a status is as live as one with an empty status.
+    sql += LiveRecord(QStringLiteral("AccountInfo")) + QStringLiteral(" and ") + LiveRecord(QStringLiteral("act"))
+        + QStringLiteral(" and ") + LiveRecord(QStringLiteral("Tbl_InExData")) + QStringLiteral(" and Tbl_InExData.UserID=");
     sql += quoted(f.login);
     // The engine does not carry a condition on a LEFT JOINed table back to
     // the records' own columns, so each one is named on Tbl_InExData too:
@@ -68,7 +71,7 @@ QString Sql(const RecordFilter& f)
 
 QString AccountsSql(const QString& login)
 {
-    return QStringLiteral("select id,aname from accountinfo Where (RecStatus<>'D' or RecStatus is Null) and UserID=")
+    return QStringLiteral("select id,aname from accountinfo Where ") + LiveRecord() + QStringLiteral(" and UserID=")
         + quoted(login) + QStringLiteral(" order by id");
 }
 
@@ -78,19 +81,20 @@ QString ItemsSql(const QString& group)
         ? QStringLiteral("(left(acode,2)='80' or left(acode,2)='90')")
         : QStringLiteral("left(acode,2)=") + quoted(group);
     return QStringLiteral("SELECT acode,aname FROM act where ") + groups
-        + QStringLiteral(" and (RecStatus<>'D' or RecStatus is Null) order by acode");
+        + QStringLiteral(" and ") + LiveRecord() + QStringLiteral(" order by acode");
 }
 
 QString RangeAmountsSql(const QString& login, const QString& group, const QDate& begin, const QDate& end,
                         std::optional<qint64> account)
 {
-    QString sql = QStringLiteral("Select Acode,Amount from InExData where left(acode,2)=") + quoted(group)
+    QString sql = QStringLiteral("Select Acode,sum(") + SqlCents(QStringLiteral("Amount"))
+        + QStringLiteral(") from InExData where left(acode,2)=") + quoted(group)
         + QStringLiteral(" and sdate>=") + dateText(begin) + QStringLiteral(" and sdate<=") + dateText(end);
     if (account)
         sql += QStringLiteral(" and actid=") + QString::number(*account);
     else
         sql += QStringLiteral(" and IsSum<>'N'");
-    return sql + QStringLiteral(" and UserID=") + quoted(login);
+    return sql + QStringLiteral(" and UserID=") + quoted(login) + QStringLiteral(" group by Acode");
 }
 
 } // namespace pellory::recordlist

@@ -3,7 +3,8 @@
 // totals per item over a date range (账户收支信息): which records of the
 // signed-in user a set of filters lets through, and what one item adds up to
 // over a range. Both read the same records: live ones (neither deleted nor
-// hidden with their account) of live accounts and live items.
+// hidden with their account; no status at all is live) of live accounts and
+// live items.
 #include <QDate>
 #include <QString>
 
@@ -44,12 +45,13 @@ QString AccountsSql(const QString& login);
 // "", in code order.
 QString ItemsSql(const QString& group);
 
-// The item code and amount of each live record of a group ("80" or "90")
-// over a date range, either on one account (transfer halves count) or,
-// without an account, over all the user's accounts (transfer halves left
-// out: money moved between one's own accounts is neither earned nor spent).
-// One statement for every item: the records of the range are read once, in
-// the order they were entered, instead of once per item.
+// The item code and the total in whole cents (each record counted to its
+// nearest cent) of the live records of a group ("80" or "90") over a date
+// range, one row per item that has records, either on one account (transfer
+// halves count) or, without an account, over all the user's accounts
+// (transfer halves left out: money moved between one's own accounts is
+// neither earned nor spent). One statement for every item: the records of
+// the range are read once instead of once per item.
 QString RangeAmountsSql(const QString& login, const QString& group, const QDate& begin, const QDate& end,
                         std::optional<qint64> account);
 

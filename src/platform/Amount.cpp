@@ -132,7 +132,10 @@ QString PlainCents(Cents cents)
 
 QString SqlCents(const QString& expr)
 {
-    return QStringLiteral("cast(round((") + expr + QStringLiteral(")*100) as integer)");
+    // round() alone would take 1.005 (1.00499999... in binary) to 100 cents;
+    // the nudge of eight parts in 10^16 makes it the half it stands for, as
+    // ToCents counts it, and moves no other figure to another cent.
+    return QStringLiteral("cast(round((") + expr + QStringLiteral(")*100*(1+8e-16)) as integer)");
 }
 
 } // namespace pellory

@@ -54,7 +54,8 @@ QString PlainCents(Cents cents);
 int FormatCentsTo(Cents cents, char* buf);
 
 // SQL for the cents of a numeric expression, as a whole integer that sum()
-// adds exactly: "cast(round((expr)*100) as integer)".
+// adds exactly, rounded as ToCents rounds:
+// "cast(round((expr)*100*(1+8e-16)) as integer)".
 QString SqlCents(const QString& expr);
 
 // A running sum of figures, each counted to the cent.

@@ -254,6 +254,9 @@ TEST_F(GridsTest, CellFormatAndAlignment)
         {"Amount", "0.004", "0.00", R},
         {"Amount", "-0.001", "0.00", R},                  // no "-0.00"
         {"Amount", "1234567890123.456", "1234567890123.46", R},
+        {"Amount", "100/7.1", "14.08", R},                // binary tails of older files
+        {"Amount", "1000000.10 - 999999.99", "0.11", R},
+        {"Amount", "0.07 * 100", "7.00", R},
         {"Amount", "null", "", R},
         {"Amount", "'abc'", "abc", R},                    // text that is no number stays text
         {"Big", "1e15", "1000000000000000.00", R},

@@ -1,5 +1,6 @@
 // The schema, the delivered rows and the views, on a real database file.
 #include "core/Schema.h"
+#include "platform/Amount.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -156,8 +157,9 @@ TEST_F(SchemaTest, MonthTotalsOneRowPerOwnerItemMonthAndAccount)
     // The grouped form of the same question gives the same answer everywhere.
     const Recordset all = db().Execute(QStringLiteral("select UserID, Acode, ActID, SDate, Amount from InExtData order by 1,2,3,4"));
     const Recordset grouped = db().Execute(QStringLiteral(
-        "select T.UserID, T.ClassID, T.CorrActCode, substr(T.OcurrDate,1,7), total(T.OcurrAmount) from Tbl_InExData T "
-        "join AccountInfo B on B.ID=T.CorrActCode where T.RecStatus not in ('D','E') and (B.RecStatus<>'D' or B.RecStatus is null) "
+        "select T.UserID, T.ClassID, T.CorrActCode, substr(T.OcurrDate,1,7), sum(cast(round(T.OcurrAmount*100*(1+8e-16)) as integer))/100.0 "
+        "from Tbl_InExData T join AccountInfo B on B.ID=T.CorrActCode "
+        "where (T.RecStatus is null or T.RecStatus not in ('D','E')) and (B.RecStatus<>'D' or B.RecStatus is null) "
         "group by 1,2,3,4 order by 1,2,3,4"));
     ASSERT_EQ(all.RecordCount(), grouped.RecordCount());
     for (int r = 0; r < all.RecordCount(); ++r)
@@ -223,6 +225,84 @@ TEST_F(SchemaTest, AssetViewsSumLiveAccountsAndOpenLoans)
     EXPECT_DOUBLE_EQ(num(QStringLiteral("select Remain from VDebtRemain where UserID='U' and BType='债务'")), 900);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("select Remain from VDebtRemain where UserID='U' and BType='债权'")), 60);
     EXPECT_EQ(count(QStringLiteral("select * from VDebtRemain where UserID='V'")), 0);
+}
+
+TEST_F(SchemaTest, EverySummingViewAddsWholeCentsAndCountsRecordsWithoutStatus)
+{
+    account(1, QStringLiteral("U"), QStringLiteral("2001"), 0);
+    // Values as stored: 0.07 and 12.34 have no exact double, and older files
+    // hold a converted transfer half with all its binary digits.
+    env->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 400)"
+              " insert into Tbl_InExData (ID, ClassID, OcurrAmount, CorrActCode, OcurrDate, Abstract, RecStatus, UserID)"
+              " select i, case when i <= 100 then '9001' else '9002' end, case when i <= 100 then 0.07 else 12.34 end,"
+              " 1, '2026-03-01', '', '', 'U' from n");
+    for (int id = 401; id <= 403; ++id)
+        env->exec(QStringLiteral("insert into Tbl_InExData (ID, ClassID, OcurrAmount, CorrActCode, OcurrDate, RecStatus, UserID, IsSum)"
+                                 " values (%1, '8011', 100/7.1, 1, '2026-03-02', '', 'U', 'N')").arg(id));
+    // A record of an older file that has no status at all is live.
+    env->exec("insert into Tbl_InExData (ID, ClassID, OcurrAmount, CorrActCode, OcurrDate, RecStatus, UserID)"
+              " values (404, '9003', 5.55, 1, '2026-03-03', null, 'U')");
+
+    const auto text = [&](const QString& sql) { return db().Execute(sql).at(0, 0).toString(); };
+    const QString month = QStringLiteral("select Amount from InExtData where UserID='U' and sdate='2026-03' and actid=1 and acode=");
+    EXPECT_EQ(text(month + "'9001'"), "7");
+    EXPECT_EQ(text(month + "'9002'"), "3702");
+    EXPECT_EQ(text(month + "'8011'"), "42.24");
+    EXPECT_EQ(text(month + "'9003'"), "5.55");
+    EXPECT_EQ(text("select Amount from InExData where Acode='8011' limit 1"), "14.08");
+    EXPECT_EQ(text("select Amount from InExData where Acode='9003'"), "5.55");
+    EXPECT_EQ(text("select sum(cast(round(Amount*100) as integer)) from InExData where UserID='U'"), "375679");
+
+    // Balances and loans: 1,000,000.10 - 999,999.99 and binary tails.
+    account(2, QStringLiteral("U"), QStringLiteral("2001"), 0);
+    account(3, QStringLiteral("U"), QStringLiteral("2001"), 0);
+    env->exec("update AccountInfo set Msum = 1000000.10 - 999999.99 where ID = 1");
+    env->exec("update AccountInfo set Msum = 100/7.1 where ID in (2, 3)");
+    EXPECT_EQ(text("select SumAll from VSaveinfo where UserID='U'"), "28.27");
+    EXPECT_EQ(text("select SAll from VsaveTotal where UserID='U'"), "28.27");
+
+    env->exec("insert into Debt (SID, BTYPE, Person, Bdate, Bact, Msum, RecStatus, UserID, Bill)"
+              " values (1, '1', 'p', '2026-01-01', 1, 300.3, '', 'U', '2001'),"
+              "        (2, '0', 'q', '2026-01-01', 1, 100/7.1 * 3, '', 'U', '2001')");
+    env->exec("insert into DebtDtl (SID, EnOut, RAct, RDate, RSum, RecStatus, UserID) values"
+              " (1, 'O', 1, '2026-02-01', 100.1, '', 'U'), (1, 'O', 1, '2026-02-02', 200.2, null, 'U'),"
+              " (2, 'E', 1, '2026-02-01', 100/7.1, '', 'U'), (2, 'E', 1, '2026-02-02', 100/7.1, '', 'U')");
+    EXPECT_EQ(text("select RTSum from VDebtInfo where SID=1"), "300.3");
+    EXPECT_EQ(count("select * from VDebtInfo where SID=1 and RTSum< MSUM"), 0) << "repaid in full";
+    EXPECT_EQ(text("select MSUM from VDebtInfo where SID=2"), "42.25");
+    EXPECT_EQ(text("select RTSum from VDebtInfo where SID=2"), "28.16");
+    EXPECT_EQ(text("select Remain from VDebtRemain where UserID='U'"), "14.09");
+}
+
+TEST_F(SchemaTest, TheDatabaseCountsEveryStoredFigureAtTheCentTheWindowsShow)
+{
+    // Figures older files hold, with the double C++ computes for each; half
+    // cents that binary cannot hold round away from zero on both sides.
+    const struct {
+        const char* sql;
+        double value;
+    } cases[] = {
+        {"1.005", 1.005}, {"2.345", 2.345}, {"1.15*0.5", 1.15 * 0.5}, {"0.125", 0.125},
+        {"100/7.1", 100 / 7.1}, {"1000000.10-999999.99", 1000000.10 - 999999.99}, {"0.07", 0.07},
+        {"0.10999999998603", 0.10999999998603}, {"1234567890123.455", 1234567890123.455}, {"0.004999", 0.004999},
+    };
+    account(1, QStringLiteral("U"), QStringLiteral("2001"), 0);
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const Cents cents = ToCents(c.value);
+        EXPECT_EQ(db().Execute(QStringLiteral("select ") + SqlCents(QLatin1String(c.sql))).at(0, 0).toInt64(), cents);
+        ++id;
+        env->exec(QStringLiteral("insert into Tbl_InExData (ID, ClassID, OcurrAmount, CorrActCode, OcurrDate, RecStatus, UserID)"
+                                 " values (%1, '9001', %2, 1, '2026-%3-01', '', 'U')")
+                      .arg(id).arg(QLatin1String(c.sql)).arg(id, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(ToCents(num(QStringLiteral("select Amount from InExData where SDate='2026-%1-01'").arg(id, 2, 10, QLatin1Char('0')))),
+                  cents);
+        EXPECT_EQ(ToCents(num(QStringLiteral("select Amount from InExtData where SDate='2026-%1'").arg(id, 2, 10, QLatin1Char('0')))),
+                  cents);
+        env->exec(QStringLiteral("update AccountInfo set Msum=%1 where ID=1").arg(QLatin1String(c.sql)));
+        EXPECT_EQ(ToCents(num(QStringLiteral("select SAll from VsaveTotal where UserID='U'"))), cents);
+    }
 }
 
 TEST(DeliveredDatabaseTool, MakesAKeyedFileInTheSystemFolderAndNeverOverwrites)

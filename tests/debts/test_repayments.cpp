@@ -2,6 +2,7 @@
 // the accounts offered, the currency check, the save checks, the two totals,
 // and adding, changing and deleting repayments from the list.
 #include "core/FormHelpers.h"
+#include "debts/FrmDebt.h"
 #include "debts/FrmDebtDDDtl.h"
 #include "debts/FrmDebtDDtl.h"
 #include "debts_window_fixture.h"
@@ -161,6 +162,37 @@ TEST_F(RepaymentTest, TheListShowsWhatIsRepaidAndWhatIsStillOwed)
         EXPECT_EQ(w->LblSum->text(), QString::fromUtf8(c.repaid));
         EXPECT_EQ(w->LblRemain->text(), QString::fromUtf8(c.owed));
     }
+}
+
+TEST_F(RepaymentTest, OlderFilesAmountsCountAtTheCentTheListShows)
+{
+    // A loan of three converted sums and repayments as an older file holds
+    // them: binary tails, and one repayment without any status.
+    env->exec(QStringLiteral("insert into Debt (SID,BTYPE,Person,Bdate,Bact,Msum,RecStatus,UserID,Bill) values "
+                             "(77,'1','p','2024-01-01',%1,100/7.1*3,'','%2','2001')")
+                  .arg(kCash)
+                  .arg(MainCls().PubLoginID()));
+    env->exec(QStringLiteral("insert into DebtDtl (SID,EnOut,RAct,RDate,RSum,RecStatus,UserID) values "
+                             "(77,'O',%1,'2024-02-01',100/7.1,'','%2'),(77,'O',%1,'2024-02-02',100/7.1,'','%2'),"
+                             "(77,'O',%1,'2024-02-03',0.07,null,'%2')")
+                  .arg(kBank)
+                  .arg(MainCls().PubLoginID()));
+    FrmDebt loans(DebtKind::Borrowed);
+    loans.Form_Load();
+    ASSERT_EQ(loans.GrdData->Rows(), 2);
+    EXPECT_EQ(loans.GrdData->TextMatrix(1, FrmDebt::ColAmount), "42.25");
+    EXPECT_EQ(loans.GrdData->TextMatrix(1, FrmDebt::ColRepaid), "28.23");
+    // The loan list hands on the amount as it shows it.
+    auto w = list(DebtKind::Borrowed, 77, 42.25);
+    ASSERT_EQ(w->GrdData->Rows(), 4);
+    for (int r = 1; r < 4; ++r)
+        EXPECT_EQ(w->GrdData->TextMatrix(r, FrmDebtDDtl::ColAmount), r < 3 ? "14.08" : "0.07");
+    EXPECT_EQ(w->LblSum->text(), "28.23元");
+    EXPECT_EQ(w->LblRemain->text(), "14.02元");
+    // Opened to be changed, the repayment shows the same cents.
+    const qint32 first = env->scalar("select min(SDID) from DebtDtl where SID=77").toInt();
+    const auto one = window(DebtKind::Borrowed, 77, 1, first);
+    EXPECT_EQ(one->TxtMsum->text(), "14.08");
 }
 
 TEST_F(RepaymentTest, TheListKeepsRepaymentsIntoAccountsDeletedSince)

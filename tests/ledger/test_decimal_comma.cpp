@@ -29,12 +29,12 @@ protected:
         MainCls().PubLoginGroupID(Value(QStringLiteral("0002")));
     }
 
-    // Every balance as the account list would show it.
+    // Every balance as stored.
     QString balanceTexts()
     {
         QStringList out;
         for (const auto& [id, sum] : balances())
-            out << QString::number(id) + u'=' + PlainNumber(sum);
+            out << QString::number(id) + u'=' + QString::number(sum, 'g', 15);
         return out.join(u' ');
     }
 
@@ -73,7 +73,7 @@ protected:
         codes->CmdSave->click();
         note("price stored", env->scalar("select PPrice from BillRate where Acode='2007'"));
         const double factor = MainCls().GetBillRate(QStringLiteral("2007"), QStringLiteral("2001"));
-        note("factor", PlainNumber(factor));
+        note("factor", QString::number(factor, 'g', 15));
 
         // A transfer out of the gold account at that factor, edited, deleted.
         const SaveResult pair = transfer(9013, 10.5, kGold, kBank, factor);

@@ -12,6 +12,16 @@
 -- Views must stay plain SQLite: the statement rewriter maps left(x,n) to a
 -- function that only the program's connections know, so views use substr().
 -- The views are read only and are the database's own definitions.
+-- Money columns are REAL, but amounts are whole cents: every sum below adds
+-- cast(round(x * 100 * (1 + 8e-16)) as integer), so a value an older file
+-- stored with a binary tail (14.0845070422535) counts as its nearest cent
+-- (14.08) and a hundred records of 0.07 add up to exactly 7. The factor
+-- lets a half cent that binary cannot hold (1.005 is 1.00499999...) round
+-- away from zero, as the figure it stands for does and as the windows show
+-- it. A summed column is that integer divided by 100.0, the nearest double
+-- of the cents figure.
+-- A record is live while its RecStatus is NULL or '' ('D' deleted, 'E' hidden
+-- with its account): "(RecStatus IS NULL OR RecStatus NOT IN ('D','E'))".
 
 ------------------------------------------------------------------------------
 -- Shared base codes: account types (01), banks (10), currencies (20),
@@ -200,13 +210,13 @@ CREATE TABLE Para (
 
 -- InExtData: month total of one item on one account of one owner.
 -- Columns: UserID, Acode (item), ActID (account id), SDate ('YYYY-MM'),
--- Amount (total of the month, never NULL).
+-- Amount (total of the month in whole cents, never NULL).
 -- The month-totals windows ask for one owner/item/month/account and take the
 -- amount only when exactly one row comes back, so the view yields exactly one
 -- row per such key that has records, and none where there are none (the
 -- window shows 0 then). It counts the records the drill-down list shows:
--- live records (not 'D', not 'E'; NULL status is not listed there either) on
--- a live account, transfer halves included (per-account totals show them).
+-- live records (NULL or '' status) on a live account, transfer halves
+-- included (per-account totals show them), each to the cent it is listed at.
 -- Written without GROUP BY on purpose: this engine materialises an aggregate
 -- view completely before filtering it, once per item row of the window. Here
 -- each key is represented by its record with the lowest ID, the total comes
@@ -217,16 +227,16 @@ SELECT T.UserID                 AS UserID,
        T.ClassID                AS Acode,
        T.CorrActCode            AS ActID,
        substr(T.OcurrDate, 1, 7) AS SDate,
-       (SELECT total(X.OcurrAmount)
-          FROM Tbl_InExData X
-         WHERE X.UserID = T.UserID
-           AND X.CorrActCode = T.CorrActCode
-           AND X.ClassID = T.ClassID
-           AND substr(X.OcurrDate, 1, 7) = substr(T.OcurrDate, 1, 7)
-           AND X.RecStatus NOT IN ('D', 'E')) AS Amount
+       coalesce((SELECT sum(cast(round(X.OcurrAmount * 100 * (1 + 8e-16)) AS INTEGER))
+                   FROM Tbl_InExData X
+                  WHERE X.UserID = T.UserID
+                    AND X.CorrActCode = T.CorrActCode
+                    AND X.ClassID = T.ClassID
+                    AND substr(X.OcurrDate, 1, 7) = substr(T.OcurrDate, 1, 7)
+                    AND (X.RecStatus IS NULL OR X.RecStatus NOT IN ('D', 'E'))), 0) / 100.0 AS Amount
   FROM Tbl_InExData T
   JOIN AccountInfo B ON B.ID = T.CorrActCode
- WHERE T.RecStatus NOT IN ('D', 'E')
+ WHERE (T.RecStatus IS NULL OR T.RecStatus NOT IN ('D', 'E'))
    AND (B.RecStatus <> 'D' OR B.RecStatus IS NULL)
    AND NOT EXISTS (SELECT 1
                      FROM Tbl_InExData Y
@@ -234,28 +244,29 @@ SELECT T.UserID                 AS UserID,
                       AND Y.CorrActCode = T.CorrActCode
                       AND Y.ClassID = T.ClassID
                       AND substr(Y.OcurrDate, 1, 7) = substr(T.OcurrDate, 1, 7)
-                      AND Y.RecStatus NOT IN ('D', 'E')
+                      AND (Y.RecStatus IS NULL OR Y.RecStatus NOT IN ('D', 'E'))
                       AND Y.ID < T.ID);
 
 -- InExData: one row per income or expense record, for range totals per item.
 -- Columns: UserID, Acode (item), ActID (account id), SDate ('YYYY-MM-DD'),
--- Amount (the record's amount), IsSum ('N' on transfer halves, else '').
+-- Amount (the record's amount to the cent), IsSum ('N' on transfer halves,
+-- else '').
 -- The caller sums the rows itself and filters by owner, item, date range and
 -- either one account or, over all accounts, IsSum<>'N' to leave transfers
 -- out; a NULL IsSum would fail that test, so it is read as ''. Rows are the
--- ones the filtered record list shows: live records (not 'D', not 'E'),
+-- ones the filtered record list shows: live records (NULL or '' status),
 -- whose account and item are not deleted.
 CREATE VIEW InExData AS
 SELECT T.UserID                  AS UserID,
        T.ClassID                 AS Acode,
        T.CorrActCode             AS ActID,
        T.OcurrDate               AS SDate,
-       T.OcurrAmount             AS Amount,
+       cast(round(T.OcurrAmount * 100 * (1 + 8e-16)) AS INTEGER) / 100.0 AS Amount,
        coalesce(T.IsSum, '')     AS IsSum
   FROM Tbl_InExData T
   LEFT JOIN act C ON C.acode = T.ClassID
   LEFT JOIN AccountInfo B ON B.ID = T.CorrActCode
- WHERE T.RecStatus NOT IN ('D', 'E')
+ WHERE (T.RecStatus IS NULL OR T.RecStatus NOT IN ('D', 'E'))
    AND (B.RecStatus <> 'D' OR B.RecStatus IS NULL)
    AND (C.RecStatus <> 'D' OR C.RecStatus IS NULL);
 
@@ -268,7 +279,7 @@ SELECT T.UserID                  AS UserID,
 CREATE VIEW VSaveinfo AS
 SELECT I.UserID                            AS UserID,
        coalesce(A.aname, I.AccountType)    AS ActType,
-       total(I.Msum)                       AS SumAll,
+       coalesce(sum(cast(round(I.Msum * 100 * (1 + 8e-16)) AS INTEGER)), 0) / 100.0 AS SumAll,
        coalesce(C.aname, I.Bill)           AS Bill
   FROM AccountInfo I
   LEFT JOIN act A ON A.acode = I.AccountType
@@ -282,7 +293,7 @@ SELECT I.UserID                            AS UserID,
 -- owner and currency that has a live account.
 CREATE VIEW VsaveTotal AS
 SELECT I.UserID                  AS UserID,
-       total(I.Msum)             AS SAll,
+       coalesce(sum(cast(round(I.Msum * 100 * (1 + 8e-16)) AS INTEGER)), 0) / 100.0 AS SAll,
        coalesce(C.aname, I.Bill) AS Bill
   FROM AccountInfo I
   LEFT JOIN act C ON C.acode = I.Bill
@@ -298,9 +309,9 @@ SELECT I.UserID                  AS UserID,
 -- Deleted loans are left out here; the lists add no status test of their own.
 -- A repayment counts whatever became of its account later: the money was
 -- paid either way.
--- RTSum is rounded to cents: amounts are kept to cents, and 100.10 + 200.20
--- adds up to a hair below 300.30 in binary, which would leave a settled loan
--- of 300.30 open forever.
+-- MSUM and RTSum are whole cents: 100.10 + 200.20 added as doubles is a hair
+-- below 300.30, which would leave a settled loan of 300.30 open forever, and
+-- both sides of "RTSum < MSUM" must be read to the cent the list shows.
 -- The loan lists name this view A in their statements, so that their owner
 -- condition A.UserID resolves to the loan's owner.
 CREATE VIEW VDebtInfo AS
@@ -308,12 +319,12 @@ SELECT D.SID                      AS SID,
        D.BTYPE                    AS BTYPE,
        D.Person                   AS PERSON,
        D.Bdate                    AS BDATE,
-       D.Msum                     AS MSUM,
+       cast(round(D.Msum * 100 * (1 + 8e-16)) AS INTEGER) / 100.0 AS MSUM,
        C.aname                    AS Bill,
-       round((SELECT total(R.RSum)
-                FROM DebtDtl R
-               WHERE R.SID = D.SID
-                 AND (R.RecStatus <> 'D' OR R.RecStatus IS NULL)), 2) AS RTSum,
+       coalesce((SELECT sum(cast(round(R.RSum * 100 * (1 + 8e-16)) AS INTEGER))
+                   FROM DebtDtl R
+                  WHERE R.SID = D.SID
+                    AND (R.RecStatus IS NULL OR R.RecStatus NOT IN ('D', 'E'))), 0) / 100.0 AS RTSum,
        D.Bill                     AS BillNo,
        D.Reason                   AS REASON,
        D.Remark                   AS Remark,
@@ -335,7 +346,8 @@ SELECT V.UserID                                   AS UserID,
        CASE V.BTYPE WHEN '1' THEN '债务'
                     WHEN '0' THEN '债权'
                     ELSE V.BTYPE END               AS BType,
-       total(V.MSUM - V.RTSum)                    AS Remain,
+       sum(cast(round(V.MSUM * 100 * (1 + 8e-16)) AS INTEGER)
+           - cast(round(V.RTSum * 100 * (1 + 8e-16)) AS INTEGER)) / 100.0 AS Remain,
        coalesce(V.Bill, V.BillNo)                 AS Bill
   FROM VDebtInfo V
  WHERE V.RTSum < V.MSUM
