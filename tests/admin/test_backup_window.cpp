@@ -1,5 +1,6 @@
 // The backup window: the remembered folder, the folder picker, the copy and
 // its messages, and the shared connection around the copy.
+#include "platform/DbCause.h"
 #include "admin/AdminMenus.h"
 #include "admin/FrmBackup.h"
 #include "core/BackupFile.h"
@@ -221,7 +222,9 @@ TEST_F(BackupWindowTest, AFailedReopenIsShownAndEndsTheProgram)
     w->CmdBackup_Click();
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("备份成功!"));
-    EXPECT_TRUE(boxes.boxes[1].text.startsWith(QStringLiteral("请联系程序开发员，错误信息:"))) << boxes.lastText().toStdString();
+    // The file is gone from where the program had it: the box says so first.
+    EXPECT_TRUE(boxes.boxes[1].text.startsWith(dbCauseSentence(DbCause::MissingFile) + QStringLiteral("\r\nErrNumber: ")))
+        << boxes.lastText().toStdString();
     EXPECT_EQ(boxes.boxes[1].style, mb::Exclamation);
     EXPECT_FALSE(DbConnection.IsOpen());
     EXPECT_EQ(ended, 1);
