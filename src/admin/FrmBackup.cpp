@@ -1,5 +1,7 @@
 #include "admin/FrmBackup.h"
 
+#include "platform/DbCause.h"
+
 #include "core/BackupFile.h"
 #include "core/ClsDirBrws.h"
 #include "core/ClsMain.h"
@@ -8,6 +10,7 @@
 #include "core/MDIMain.h"
 #include "core/ModMain.h"
 #include "platform/Accessible.h"
+#include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
@@ -158,12 +161,9 @@ void FrmBackup::CmdBackup_Click()
     } else if (lockError.isEmpty()) {
         MsgBox(QStringLiteral("备份失败!"), mb::Critical, QStringLiteral("错误"));
     } else {
-        // The file could not be read with its lock: nothing was copied.
-        const bool busy = lockError == QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY))
-            || lockError == QString::fromUtf8(sqlite3_errstr(SQLITE_LOCKED));
-        MsgBox(QStringLiteral("备份失败!\n")
-                   + (busy ? QStringLiteral("数据文件正被其他程序写入，请稍后再试。")
-                           : QStringLiteral("无法读取数据文件：") + lockError),
+        // The file could not be read with its lock: nothing was copied. The
+        // lock's error already leads with its cause in words.
+        MsgBox(QStringLiteral("备份失败!\n") + lockError,
                mb::Critical, QStringLiteral("错误"));
     }
     reopen();
@@ -200,9 +200,7 @@ void FrmBackup::reopen()
     }
     // The file cannot be had back: say why and end, as a start-up that
     // cannot open the file does.
-    MsgBox(QStringLiteral("无法重新打开数据文件，程序将退出。\n")
-               + (number == SQLITE_BUSY ? QStringLiteral("数据文件正被其他程序占用。") : description),
-           mb::Exclamation);
+    MsgBox(QStringLiteral("无法重新打开数据文件，程序将退出。\n") + dbFailureText(number, description), mb::Exclamation);
     reject();
     EndProgram();
 }

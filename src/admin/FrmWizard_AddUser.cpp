@@ -1,5 +1,6 @@
 #include "admin/FrmWizard_AddUser.h"
 
+#include "platform/DbCause.h"
 #include "admin/AdminLook.h"
 #include "admin/UserStore.h"
 
@@ -61,6 +62,8 @@ FrmWizard_AddUser::FrmWizard_AddUser(QWidget* parent) : QWidget(parent)
     SetPasswordChar(TxtPWD, u'*');
     TxtPWD2 = adminlook::NewBox(FraA, "TxtPWD2", 8);
     SetPasswordChar(TxtPWD2, u'*');
+    LimitPasswordBox(TxtPWD);
+    LimitPasswordBox(TxtPWD2);
     CmdOk = adminlook::NewButton(this, "CmdOk", QStringLiteral("确定  "), true);
     CmdExit = adminlook::NewButton(this, "CmdExit", QStringLiteral("退出  "), true);
     connect(CmdOk, &QPushButton::clicked, this, &FrmWizard_AddUser::CmdOk_Click);
@@ -142,6 +145,8 @@ void FrmWizard_AddUser::CmdOk_Click()
         return refuse(TxtUserName, QStringLiteral("请输入用户名称！"));
     if (Trim(TxtPWD->text()).isEmpty())
         return refuse(TxtPWD, QStringLiteral("请输入用户密码！"));
+    if (const QString tooLong = PasswordLengthRefusal(TxtPWD->text()); !tooLong.isEmpty())
+        return refuse(TxtPWD, tooLong);
     const int groupRow = CboItem->currentIndex();
     if (Trim(TxtPWD2->text()).isEmpty())
         return refuse(TxtPWD2, QStringLiteral("请再次输入用户密码！"));
@@ -158,7 +163,7 @@ void FrmWizard_AddUser::CmdOk_Click()
             == UserStore::AddResult::IdTaken)
             return refuse(TxtUserID, QStringLiteral("已经有该用户代号，请更换！"));
     } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Exclamation);
+        MsgBox(dbFailureText(e), mb::Exclamation);
         return;
     }
     MsgBox(QStringLiteral("成功增加用户信息!"), mb::Information);

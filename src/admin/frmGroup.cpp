@@ -6,6 +6,7 @@
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "core/MDIMain.h"
+#include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/FlexGrid.h"
 #include "platform/MessageBox.h"
@@ -29,7 +30,7 @@ constexpr int kColName = 2;
 
 void showError(const DbError& e)
 {
-    MsgBox(e.description(), mb::Critical);
+    MsgBox(dbFailureText(e), mb::Critical);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/MDIMain.h"
+#include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
 
@@ -49,6 +50,8 @@ frmSysUserPSW::frmSysUserPSW(QWidget* parent) : QWidget(parent)
     }
     for (QLineEdit* box : {txtOldPSW, txtNewPSW, txtRePSW})
         SetPasswordChar(box, u'*');
+    LimitPasswordBox(txtNewPSW);
+    LimitPasswordBox(txtRePSW);
 
     auto* grid = new QGridLayout;
     const QList<QPair<QLabel*, QLineEdit*>> rows = {
@@ -105,6 +108,8 @@ void frmSysUserPSW::CmdOk_Click()
         // Blanks alone would store an empty password that nobody could type.
         if (Trim(txtNewPSW->text()).isEmpty())
             return refuse(txtNewPSW, QStringLiteral("请输入新密码"));
+        if (const QString tooLong = PasswordLengthRefusal(txtNewPSW->text()); !tooLong.isEmpty())
+            return refuse(txtNewPSW, tooLong);
         if (txtRePSW->text().isEmpty())
             return refuse(txtRePSW, QStringLiteral("请重新输入一次新密码"));
         if (txtNewPSW->text() != txtRePSW->text())
@@ -112,7 +117,7 @@ void frmSysUserPSW::CmdOk_Click()
         if (!UserStore::SetPassword(userId_, txtNewPSW->text()))
             return refuse(txtOldPSW, QStringLiteral("找不到用户<") + userId_ + QStringLiteral(">，请重新登录！"));
     } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical);
+        MsgBox(dbFailureText(e), mb::Critical);
         return;
     }
     MsgBox(QStringLiteral("更改密码成功"), mb::Exclamation);

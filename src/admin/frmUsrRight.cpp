@@ -7,6 +7,7 @@
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
 #include "core/MDIMain.h"
+#include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
 
@@ -31,7 +32,7 @@ constexpr int kIdRole = Qt::UserRole;
 
 void showError(const DbError& e)
 {
-    MsgBox(e.description(), mb::Critical);
+    MsgBox(dbFailureText(e), mb::Critical);
 }
 
 } // namespace
@@ -64,6 +65,8 @@ frmUsrRight::frmUsrRight(QWidget* parent) : QWidget(parent)
     Lbl2 = NewBuddyLabel(this, "Lbl2", QStringLiteral("确认密码"), TxtPWD2);
     SetPasswordChar(TxtPWD, u'*');
     SetPasswordChar(TxtPWD2, u'*');
+    LimitPasswordBox(TxtPWD);
+    LimitPasswordBox(TxtPWD2);
     TxtGroupID = NewBox(this, "TxtGroupID", 4);
     TxtGroupID->setReadOnly(true);
     TxtGroupID->setToolTip(QStringLiteral("当前用户的权限级别，点击右边的望远镜可以选择！"));
@@ -300,12 +303,18 @@ void frmUsrRight::refuse(QLineEdit* box, const QString& text)
 void frmUsrRight::CmdOk_Click()
 {
     const bool adding = IsEditMode == 0;
-    if (adding && Trim(TxtUserID->text()).isEmpty())
+    // A change needs the user it changes: after a delete the boxes are
+    // empty, and a save would change nobody yet report success.
+    if (Trim(TxtUserID->text()).isEmpty())
         return refuse(TxtUserID, QStringLiteral("请输入用户帐号！"));
     if (Trim(TxtUserName->text()).isEmpty())
         return refuse(TxtUserName, QStringLiteral("请输入用户名称！"));
     if (passwordAsked_ && Trim(TxtPWD->text()).isEmpty())
         return refuse(TxtPWD, QStringLiteral("请输入用户密码！"));
+    if (passwordAsked_) {
+        if (const QString tooLong = PasswordLengthRefusal(TxtPWD->text()); !tooLong.isEmpty())
+            return refuse(TxtPWD, tooLong);
+    }
     const QString id = Trim(TxtUserID->text());
     const QString name = Trim(TxtUserName->text());
     const QString group = Trim(TxtGroupID->text());

@@ -67,6 +67,10 @@ QStringList SystemTables()
 
 QString WhyNotADatabase(const QString& path)
 {
+    // The engine takes an empty file for an empty database: one sentence
+    // says more than the list of every table it lacks.
+    if (QFileInfo(path).size() == 0)
+        return QStringLiteral("所选文件是空的（0 字节），不是本系统的数据文件。");
     KeyedFile file;
     if (!file.open(path, KeyedFile::Mode::ReadOnly))
         return QStringLiteral("所选文件不是本系统的数据文件（无法用数据库密码打开：%1）。").arg(file.errorText());
@@ -81,6 +85,8 @@ QString WhyNotADatabase(const QString& path)
     for (const QString& t : SystemTables())
         if (!tables->contains(t, Qt::CaseInsensitive))
             missing << t;
+    if (missing.size() == SystemTables().size())
+        return QStringLiteral("所选文件不是本系统的数据文件（其中没有本系统的数据表）。");
     if (!missing.isEmpty())
         return QStringLiteral("所选文件不是本系统的数据文件（缺少数据表：%1）。").arg(missing.join(QStringLiteral("、")));
     return QString();

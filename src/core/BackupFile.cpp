@@ -2,6 +2,7 @@
 
 #include "core/Schema.h"
 #include "platform/Connection.h"
+#include "platform/DbCause.h"
 #include "platform/DbError.h"
 
 #include <QElapsedTimer>
@@ -54,7 +55,7 @@ bool CopyUnderReadLock(const QString& dbPath, const std::function<bool()>& copy,
             const bool busy = e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED;
             if (!busy || waited.elapsed() >= busyMs) {
                 if (error)
-                    *error = e.description();
+                    *error = dbFailureText(e);
                 return false;
             }
             QThread::msleep(20);

@@ -22,7 +22,7 @@ QString Trim(const QString& s);
 
 class ClsMainBase : public ClsMainGrids {
 public:
-    // Folders: the "Windows" folder and the "system" folder that holds the
+    // Folders: the programs' home folder and the "system" folder that holds the
     // database; "" when the folder cannot be had.
     QString GetSystemPath() const;
     QString GetWinPath() const;

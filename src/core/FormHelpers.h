@@ -72,6 +72,17 @@ QString AppImage(const QString& name);
 // Each character of the password box shows as c.
 void SetPasswordChar(QLineEdit* box, QChar c);
 
+// The longest password the sign-in box takes. A box that sets a password
+// takes no more, or a password could be saved that nobody can type in again.
+inline constexpr int kPasswordMaxLength = 16;
+// Makes a box that sets a password take what the sign-in box takes: typing
+// stops at the limit, and a paste that would pass it is refused with a box
+// instead of being cut short without a word. A smaller limit the box already
+// has stays.
+void LimitPasswordBox(QLineEdit* box);
+// The refusal of a password longer than sign-in takes, or "" when it fits.
+QString PasswordLengthRefusal(const QString& password);
+
 class Launcher {
 public:
     virtual ~Launcher() = default;

@@ -31,7 +31,7 @@ FrmHelp::FrmHelp(QWidget* parent) : QWidget(parent, Qt::Window)
 
     LblTitle = NewLabel(this, "LblTitle", QStringLiteral("使 用 步 骤"));
     QFont titleFont = LblTitle->font();
-    // 隶书 is a Windows font; the look falls back to a Kai face, then to the
+    // 隶书 is seldom installed; the look falls back to a Kai face, then to the
     // desktop's Chinese font.
     titleFont.setFamilies({QStringLiteral("隶书"), QStringLiteral("LiSu"), QStringLiteral("AR PL UKai CN"),
                            QStringLiteral("KaiTi"), QStringLiteral("WenQuanYi Micro Hei")});

@@ -6,6 +6,7 @@
 #include "core/MDIMain.h"
 #include "core/ModMain.h"
 #include "platform/Accessible.h"
+#include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
@@ -97,7 +98,7 @@ FrmLoginFrame::FrmLoginFrame(MDIMain& main) : QDialog(&main), main_(main)
     txtLoginPwd = new QLineEdit(this);
     txtLoginPwd->setObjectName(QStringLiteral("txtLoginPwd"));
     txtLoginPwd->setToolTip(QStringLiteral("请输入您的密码！"));
-    txtLoginPwd->setMaxLength(16);
+    txtLoginPwd->setMaxLength(kPasswordMaxLength);
     SetPasswordChar(txtLoginPwd, u'#');
     Label3->setBuddy(txtLoginPwd);
     CmdOk = button(this, "CmdOk", QStringLiteral("确定(&O)"),
@@ -239,7 +240,7 @@ void FrmLoginFrame::CmdOk_Click()
                                     + QStringLiteral(" AND PSWORD='") + ModMain::FixSqlQuote(encodedPassword_)
                                     + QStringLiteral("'"));
     } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Exclamation);
+        MsgBox(dbFailureText(e), mb::Exclamation);
         return;
     }
     if (user.RecordCount() == 0)

@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/ModMain.h"
 #include "core/frmAbout.h"
+#include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -506,7 +507,7 @@ void MDIMain::remind(int panel, const QString& sql, QTimer* blink, int firstIcon
     try {
         rows = DbConnection.Execute(sql).RecordCount();
     } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Exclamation);
+        MsgBox(dbFailureText(e), mb::Exclamation);
         return;
     }
     QLabel* label = Panel(panel);

@@ -2,6 +2,7 @@
 
 #include "core/Schema.h"
 #include "core/frmSplash.h"
+#include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -112,8 +113,7 @@ QString LockFailureText(const QString& lockFile, const QString& reason)
 
 QString StartErrorText(int number, const QString& description)
 {
-    return QStringLiteral("请联系程序开发员，错误信息:") + QStringLiteral("\r\n") + QStringLiteral("ErrNumber: ")
-        + QString::number(number) + QStringLiteral("\r\n") + QStringLiteral("ErrDescription:") + description;
+    return dbErrorReport(number, description, QStringLiteral("\r\n"));
 }
 
 void CountStart()

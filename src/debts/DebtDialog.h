@@ -4,6 +4,7 @@
 // tells the user how it ended.
 #include "core/DetailDialog.h"
 #include "debts/DebtStore.h"
+#include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
 
@@ -68,7 +69,7 @@ protected:
             onRefusal();
             return;
         } catch (const DbError& e) {
-            MsgBox(e.description(), mb::Critical, QStringLiteral("错误"));
+            MsgBox(dbFailureText(e), mb::Critical, QStringLiteral("错误"));
             return;
         }
         MsgBox(QStringLiteral("保存成功！"), mb::Information, QStringLiteral("恭喜"));

@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "debts/DebtStore.h"
 #include "platform/Connection.h"
+#include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/FlexGrid.h"
 #include "platform/MessageBox.h"
@@ -76,7 +77,7 @@ bool RunDelete(const std::function<void()>& remove)
     } catch (const DebtMissing&) {
         MsgBox(QStringLiteral("此记录已经不存在了！"), mb::Exclamation);
     } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical);
+        MsgBox(dbFailureText(e), mb::Critical);
         return false;
     }
     return true;

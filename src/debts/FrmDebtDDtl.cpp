@@ -61,10 +61,8 @@ FrmDebtDDtl::FrmDebtDDtl(DebtKind kind, QWidget* parent) : DebtDialog(parent), k
     auto* sums = new QHBoxLayout;
     auto* sumLabel = new QLabel(QStringLiteral("清还总额"), this);
     sumLabel->setBuddy(LblSum);
-    LblSum->setAccessibleName(sumLabel->text());
     auto* remainLabel = new QLabel(QStringLiteral("尚欠总额"), this);
     remainLabel->setBuddy(LblRemain);
-    LblRemain->setAccessibleName(remainLabel->text());
     sums->addWidget(sumLabel);
     sums->addWidget(LblSum);
     sums->addSpacing(24);
@@ -104,8 +102,14 @@ void FrmDebtDDtl::Form_Load()
     FillQuietly(*GrdData, rs);
     // Listed amounts, repaid and owed all to the cent, so the figures add up.
     const Cents repaid = ToCents(SumALL());
-    LblSum->setText(yuan(repaid));
-    LblRemain->setText(yuan(ToCents(DebtSum) - repaid));
+    // A screen reader hears the caption and the figure together: the name
+    // a label is given is all it reads of it.
+    const auto show = [](QLabel* figure, const QString& caption, const QString& text) {
+        figure->setText(text);
+        figure->setAccessibleName(caption + u' ' + text);
+    };
+    show(LblSum, QStringLiteral("清还总额"), yuan(repaid));
+    show(LblRemain, QStringLiteral("尚欠总额"), yuan(ToCents(DebtSum) - repaid));
 }
 
 double FrmDebtDDtl::SumALL() const

@@ -1,5 +1,6 @@
 #include "ledger/FrmAccount.h"
 
+#include "platform/DbCause.h"
 #include "core/ClsMain.h"
 #include "core/Globals.h"
 #include "ledger/AccountStore.h"
@@ -191,7 +192,7 @@ void FrmAccount::CmdDelete_Click()
             return;
         }
     } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical);
+        MsgBox(dbFailureText(e), mb::Critical);
         return;
     }
     LoadList();

@@ -1,5 +1,6 @@
 #include "ledger/FrmAccountInfo.h"
 
+#include "platform/DbCause.h"
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
@@ -231,7 +232,7 @@ void FrmAccountInfo::CmdOk_Click()
             AccountStore::Update(std::llround(Value::leadingNumber(AccountID)), fields);
         }
     } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical);
+        MsgBox(dbFailureText(e), mb::Critical);
         return;
     }
     IsSaved = true;

@@ -68,7 +68,8 @@ constexpr ChartEntry kChartEntries[] = {
 constexpr int kWidthTwips = 12000;
 constexpr int kHeightTwips = 8000;
 
-// VB's number for a cancelled dialog, and for a file that cannot be written.
+// The error numbers the box shows for a cancelled dialog, and for a file that
+// cannot be written.
 constexpr int kErrCancel = 32755;
 constexpr int kErrFileAccess = 75;
 

@@ -1,5 +1,6 @@
 #include "ledger/FrmDetail.h"
 
+#include "platform/DbCause.h"
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
@@ -172,7 +173,7 @@ void FrmDetail::CmdDelete_Click()
         // Deleted meanwhile (in another window): its balance was corrected then.
         MsgBox(QStringLiteral("这条明细已经不存在了！"), mb::Exclamation);
     } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical);
+        MsgBox(dbFailureText(e), mb::Critical);
         return;
     }
     LoadList();

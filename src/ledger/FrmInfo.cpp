@@ -1,5 +1,6 @@
 #include "ledger/FrmInfo.h"
 
+#include "platform/DbCause.h"
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
@@ -274,7 +275,7 @@ void FrmInfo::CmdSave_Click()
         else
             store.Update(code, TxtInfo->text(), rate);
     } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical);
+        MsgBox(dbFailureText(e), mb::Critical);
         return;
     }
     MsgBox(QStringLiteral("保存成功！"), mb::Information);
@@ -310,7 +311,7 @@ void FrmInfo::CmdDelete_Click()
         }
         CodeStore(CodePrefix).Delete(id, code);
     } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical);
+        MsgBox(dbFailureText(e), mb::Critical);
         return;
     }
     FormInitial();

@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "core/Globals.h"
 #include "platform/Accessible.h"
+#include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
 
@@ -100,7 +101,7 @@ void FrmRestore::Form_Load()
                                         "order by UserID"),
                          2);
     } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical);
+        MsgBox(dbFailureText(e), mb::Critical);
     }
     CboUserID->setCurrentIndex(-1);
 }
@@ -113,7 +114,7 @@ void FrmRestore::CboUserID_Click()
         rs = DbConnection.Execute(QStringLiteral("Select ID,Aname From AccountInfo where Recstatus='D' and UserID='")
                                   + ClsMainBase::SingleStrConv(user) + QStringLiteral("' order by ID"));
     } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical);
+        MsgBox(dbFailureText(e), mb::Critical);
         return;
     }
     {
@@ -149,7 +150,7 @@ void FrmRestore::CmdOk_Click()
     try {
         RestoreAccount(id);
     } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical);
+        MsgBox(dbFailureText(e), mb::Critical);
         return;
     }
     MsgBox(QStringLiteral("已经成功恢复！"), mb::Information);

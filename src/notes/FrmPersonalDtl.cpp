@@ -3,6 +3,7 @@
 #include "core/FormHelpers.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"
+#include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
 
@@ -55,8 +56,7 @@ QLabel* labelFor(QWidget* parent, QWidget* box, const QString& text)
 
 QString failureText(int number, const QString& description)
 {
-    return QStringLiteral("请联系程序开发员，错误信息:") + QStringLiteral("\r\n") + QStringLiteral("ErrNumber: ")
-        + QString::number(number) + QStringLiteral("\r\n") + QStringLiteral("ErrDescription:") + description;
+    return dbErrorReport(number, description, QStringLiteral("\r\n"));
 }
 
 } // namespace

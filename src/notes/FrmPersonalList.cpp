@@ -7,6 +7,7 @@
 #include "notes/FrmPersonalDtl.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"
+#include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/FlexGrid.h"
 #include "platform/MessageBox.h"
@@ -251,7 +252,7 @@ void FrmPersonalList::CmdDelete_Click()
     try {
         NoteStore::Delete(kind_, *sno);
     } catch (const DbError& e) {
-        MsgBox(e.description(), mb::Critical);
+        MsgBox(dbFailureText(e), mb::Critical);
         return;
     }
     CmdRefresh_Click();

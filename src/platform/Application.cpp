@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
 
@@ -14,7 +15,7 @@ QString handlerErrorText(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const DbError& e) {
-        return e.description();
+        return dbFailureText(e);
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {

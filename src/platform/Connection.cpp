@@ -1,6 +1,7 @@
 #include "platform/Connection.h"
 
-#include "platform/JetSql.h"
+#include "platform/DbCause.h"
+#include "platform/SqlDialect.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -38,7 +39,7 @@ QString pieceOf(const QString& connString, QLatin1String key)
             continue;
         if (part.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
             // A password may itself contain ';': take the rest of the string.
-            if (key == QLatin1String("Jet OLEDB:Database Password")) {
+            if (key.endsWith(QLatin1String("Database Password"))) {
                 const qsizetype at = connString.indexOf(part);
                 return connString.mid(at + eq + 1);
             }
@@ -62,13 +63,15 @@ QString Connection::DataSourceOf(const QString& connString)
 
 QString Connection::PasswordOf(const QString& connString)
 {
-    return pieceOf(connString, QLatin1String("Jet OLEDB:Database Password"));
+    // The older form of the key is still read, for strings kept by callers.
+    const QString password = pieceOf(connString, QLatin1String("Database Password"));
+    return password.isEmpty() ? pieceOf(connString, QLatin1String("Jet OLEDB:Database Password")) : password;
 }
 
 QString Connection::MakeConnString(const QString& path, const QString& password)
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path
-        + QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=") + password;
+    return QStringLiteral("Data Source=") + path + QStringLiteral(";Persist Security Info=False;Database Password=")
+        + password;
 }
 
 void Connection::fail(int rc) const
@@ -98,7 +101,7 @@ void Connection::openFile(const QString& connString, bool create)
     if (create && exists)
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("文件已存在: ") + path);
     if (!create && !exists)
-        throw DbError(SQLITE_CANTOPEN, QStringLiteral("找不到数据库文件: ") + path);
+        throw DbError(SQLITE_CANTOPEN, QString::fromUtf16(kMissingDbFileText) + path);
     // The engine would take an empty file for an empty database and fail
     // later with a missing table; a user needs to hear what is wrong.
     if (!create && QFileInfo(path).size() == 0)
@@ -132,7 +135,7 @@ void Connection::openFile(const QString& connString, bool create)
         throw;
     }
     sqlite3_extended_result_codes(db_, 0);
-    jetsql::registerFunctions(db_);
+    sqldialect::registerFunctions(db_);
     path_ = path;
     ConnectionString = connString;
     depth_ = 0;
@@ -155,10 +158,11 @@ int Connection::runStatements(const QString& sql, Recordset* rows)
     if (!db_)
         throw DbError(SQLITE_MISUSE, QStringLiteral("数据库连接没有打开"));
     // A NUL pasted into a box would end the statement inside its text, and
-    // the engine would answer with its tokenizer's words.
-    if (sql.contains(QChar(0)))
-        throw DbError(SQLITE_ERROR, QStringLiteral("输入的文字中含有空字符（NUL），不能保存，请删除后再试。"));
-    const QByteArray text = jetsql::rewrite(sql).toUtf8();
+    // the engine would answer with its tokenizer's words; half a character
+    // would be stored as "?" without a word.
+    if (const QString reason = unstorableTextReason(sql); !reason.isEmpty())
+        throw DbError(SQLITE_ERROR, reason);
+    const QByteArray text = sqldialect::rewrite(sql).toUtf8();
     const char* tail = text.constData();
     const char* end = tail + text.size();
     int changed = 0;

@@ -1,10 +1,11 @@
 #pragma once
 // The one connection to the password-protected database file.
 //
-// The connection string keeps the form the programs have always built
-// ("...;Data Source=<path>;...;Jet OLEDB:Database Password=<password>"), so
-// that the backup window can close and reopen with the same text. The
-// password is the file's encryption key.
+// The connection string names the file and its password
+// ("Data Source=<path>;Persist Security Info=False;Database Password=<password>"),
+// so that the backup window can close and reopen with the same text. The
+// password is the file's encryption key; it is the last piece and may itself
+// hold ";".
 #include "platform/DbError.h"
 #include "platform/Recordset.h"
 

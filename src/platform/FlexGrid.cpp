@@ -1,7 +1,9 @@
 #include "platform/FlexGrid.h"
 
+#include "platform/FlexGridAccessible.h"
 #include "platform/Twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -361,6 +363,7 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const
 FlexGrid::FlexGrid(QWidget* parent)
     : QTableView(parent), model_(new FlexGridModel(this))
 {
+    InstallFlexGridAccessibility();
     setModel(model_);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -628,6 +631,40 @@ void FlexGrid::AddItem(const QString& tabbed, int index)
 void FlexGrid::RemoveItem(int index)
 {
     model_->removeRow(index);
+}
+
+} // namespace pellory
+
+namespace pellory {
+
+void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (QAccessible::isActive() && current.isValid()) {
+        if (const int child = FlexGridAccessibleChild(this, current); child >= 0) {
+            QAccessibleEvent event(this, QAccessible::Focus);
+            event.setChild(child);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void FlexGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (QAccessible::isActive()) {
+        const auto tell = [this](const QItemSelection& cells, QAccessible::Event kind) {
+            for (const QModelIndex& index : cells.indexes()) {
+                if (const int child = FlexGridAccessibleChild(this, index); child >= 0) {
+                    QAccessibleEvent event(this, kind);
+                    event.setChild(child);
+                    QAccessible::updateAccessibility(&event);
+                }
+            }
+        };
+        tell(selected, QAccessible::SelectionAdd);
+        tell(deselected, QAccessible::SelectionRemove);
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 } // namespace pellory

@@ -181,6 +181,10 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Tell a screen reader of the current cell and the selection by the
+    // grid's own cell numbers, which leave hidden columns out.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void applyColWidth(int col);

@@ -3,9 +3,19 @@
 #include "platform/Accessible.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
 
 namespace pellory {
 
@@ -14,29 +24,108 @@ namespace {
 MessageService* g_service = nullptr;
 QString g_title = QStringLiteral("Pellory");
 
+// A label whose lines break between words where they can and anywhere in a
+// run that has no break (a long name, an address), so that a long text stays
+// inside the box. The text itself is left as it was given: a screen reader
+// reads it and a copy carries it unchanged.
+class WrappingLabel : public QLabel {
+public:
+    // Wider than this, a text wraps rather than widens the box.
+    static constexpr int kWidestLineChars = 36;
+
+    explicit WrappingLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+        // The text is copied whole, as it was given: from the label's menu,
+        // or with the copy keys anywhere in the box.
+        auto* copy = new QAction(QStringLiteral("复制(&C)"), this);
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setShortcutContext(Qt::WindowShortcut);
+        connect(copy, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(this->text()); });
+        addAction(copy);
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        QTextDocument doc;
+        laidOut(doc, width - m.left() - m.right());
+        return static_cast<int>(std::ceil(doc.size().height())) + m.top() + m.bottom();
+    }
+
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+    QSize minimumSizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        QTextDocument doc;
+        laidOut(doc, -1);
+        const int natural = static_cast<int>(std::ceil(doc.idealWidth()));
+        const int widest = fontMetrics().horizontalAdvance(QChar(0x5B57)) * kWidestLineChars;
+        const int width = std::min(natural, widest) + m.left() + m.right();
+        return {width, heightForWidth(width)};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        QTextDocument doc;
+        laidOut(doc, area.width());
+        painter.translate(area.topLeft());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette();
+        context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+        doc.documentLayout()->draw(&painter, context);
+    }
+
+private:
+    void laidOut(QTextDocument& doc, int width) const
+    {
+        doc.setDefaultFont(font());
+        doc.setDocumentMargin(0);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        doc.setDefaultTextOption(option);
+        doc.setPlainText(text());
+        doc.setTextWidth(width);
+    }
+};
+
 } // namespace
 
 void QtMessageService::SetWrappingText(QMessageBox& box, const QString& text)
 {
-    // The label wraps only where a line may break; a long run without one
-    // gets an invisible break opportunity (zero-width space) every few
-    // characters, so it wraps inside the box.
-    constexpr int kRun = 16;
-    QString shown;
-    shown.reserve(text.size() + text.size() / kRun);
-    int run = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const bool breaks = c.isSpace() || c.unicode() == 0x200B;
-        if (!breaks && run >= kRun && !c.isLowSurrogate() && !c.isMark()) {
-            shown += QChar(0x200B);
-            run = 0;
-        }
-        shown += c;
-        run = breaks ? 0 : run + 1;
-    }
+    // The box's own label wraps only between words, so a long run without a
+    // blank would run past the edge: a label that also breaks inside such a
+    // run takes its place in the box. The box keeps its own label, hidden, for
+    // what it does with the text (a copy with Ctrl+C).
     box.setTextFormat(Qt::PlainText);
-    box.setText(shown);
+    box.setText(text);
+    const QString name = QStringLiteral("qt_msgbox_label");
+    auto* own = box.findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
+    if (auto* shown = dynamic_cast<WrappingLabel*>(own)) {
+        shown->setText(text);
+        return;
+    }
+    if (!own || !box.layout())
+        return;
+    auto* shown = new WrappingLabel(text, &box);
+    shown->setAlignment(own->alignment());
+    shown->setContentsMargins(own->contentsMargins());
+    if (!box.layout()->replaceWidget(own, shown)) {
+        delete shown;
+        return;
+    }
+    own->setObjectName(QStringLiteral("pellory_msgbox_unwrapped_label"));
+    own->hide();
+    shown->setObjectName(name);
 }
 
 int QtMessageService::show(const QString& text, int style, const QString& title)

@@ -20,8 +20,12 @@ QString ensured(const QString& dir)
 
 QString windowsPath()
 {
-    if (qEnvironmentVariableIsSet("PELLORY_HOME"))
-        return qEnvironmentVariable("PELLORY_HOME");
+    // A variable set to nothing counts as unset, as the XDG convention has
+    // it: a shell line "PELLORY_HOME= Ledvorn" must not leave the programs
+    // without a folder.
+    const QString home = qEnvironmentVariable("PELLORY_HOME");
+    if (!home.isEmpty())
+        return home;
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.local/share");

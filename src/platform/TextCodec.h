@@ -1,6 +1,6 @@
 #pragma once
 // Reading the bytes of a text file written on either system: UTF-8 first,
-// and, for files written on a Chinese Windows, GB18030.
+// and, for older files kept in the national Chinese encoding, GB18030.
 #include <QByteArray>
 #include <QString>
 

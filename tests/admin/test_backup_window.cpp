@@ -1,5 +1,6 @@
 // The backup window: the remembered folder, the folder picker, the copy and
 // its messages, and the shared connection around the copy.
+#include "platform/DbCause.h"
 #include "admin/AdminMenus.h"
 #include "admin/FrmBackup.h"
 #include "core/BackupFile.h"
@@ -222,7 +223,8 @@ TEST_F(BackupWindowTest, AFailedReopenIsShownAndEndsTheProgram)
     w->CmdBackup_Click();
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("备份成功!"));
-    EXPECT_TRUE(boxes.boxes[1].text.startsWith(QStringLiteral("无法重新打开数据文件，程序将退出。\n")))
+    EXPECT_TRUE(boxes.boxes[1].text.startsWith(QStringLiteral("无法重新打开数据文件，程序将退出。\n")
+                                                   + dbCauseSentence(DbCause::MissingFile)))
         << boxes.lastText().toStdString();
     EXPECT_FALSE(boxes.boxes[1].text.contains(QStringLiteral("\\r\\n")));
     EXPECT_EQ(boxes.boxes[1].style, mb::Exclamation);
@@ -267,7 +269,8 @@ TEST_F(BackupWindowTest, AFileBeingWrittenIsNotCopiedAndTheProgramGoesOn)
     QTimer::singleShot(1200, [&writer] { writer.ExecuteNonQuery(QStringLiteral("ROLLBACK")); });
     w->CmdBackup_Click();
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("备份失败!\n数据文件正被其他程序写入，请稍后再试。"));
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("备份失败!\n") + dbCauseSentence(DbCause::Busy)))
+        << boxes.boxes[0].text.toStdString();
     EXPECT_EQ(boxes.boxes[0].style, mb::Critical);
     EXPECT_TRUE(backupsIn(folder).isEmpty());
     EXPECT_EQ(remembered(), QString());

@@ -235,6 +235,25 @@ TEST_F(UserWindowTest, DeleteMarksTheUserUnlessDeliveredOrRefused)
     EXPECT_FALSE(signsIn("TOM", "1"));
 }
 
+// After a delete the boxes are empty but save is still offered: a save with
+// no id is refused as an add without one is, and changes nobody.
+TEST_F(UserWindowTest, ASaveAfterADeleteWithoutAnIdIsRefused)
+{
+    addUser("TOM", "1", "0002", QString(), "汤姆");
+    addUser("ANN", "2", "0002", QString(), "安");
+    frmUsrRight w;
+    w.TreeView_DblClick(w.UserNode("TOM"));
+    w.CmdDelete_Click();
+    ASSERT_EQ(userField("TOM", "RecStatus"), "D");
+    boxes.boxes.clear();
+    w.TxtUserName->setText("新名字");
+    w.TxtGroupID->setText("0002");
+    w.CmdOk_Click();
+    EXPECT_EQ(texts(), QStringList{"请输入用户帐号！"});
+    EXPECT_EQ(env->scalar("select count(*) from IUser where USERNAME='新名字'"), "0");
+    EXPECT_EQ(userField("ANN", "USERNAME"), "安");
+}
+
 TEST_F(UserWindowTest, AnOrdinaryUserOnlyLooks)
 {
     addUser("TOM", "1", "0002", QString(), "汤姆");

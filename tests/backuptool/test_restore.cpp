@@ -109,9 +109,9 @@ TEST_F(RestoreTest, AnythingButAWholeSystemDatabaseIsRefusedAndNothingChanges)
         QString reason;
     } cases[] = {
         {text, QStringLiteral("不是本系统的数据文件")},
-        {empty, QStringLiteral("缺少数据表")},
+        {empty, QStringLiteral("所选文件是空的（0 字节），不是本系统的数据文件。")},
         {unkeyed, QStringLiteral("无法用数据库密码打开")},
-        {foreign, QStringLiteral("缺少数据表")},
+        {foreign, QStringLiteral("其中没有本系统的数据表")},
         {damaged, QStringLiteral("已损坏")},
         {env->dbPath(), QStringLiteral("就是当前的数据文件")},
         {link, QStringLiteral("就是当前的数据文件")},
@@ -122,6 +122,8 @@ TEST_F(RestoreTest, AnythingButAWholeSystemDatabaseIsRefusedAndNothingChanges)
         const RestoreResult r = RestoreDatabase(c.path, env->dbPath(), plainCopy, kWhen);
         EXPECT_EQ(r.kind, RestoreResult::Refused) << c.path.toStdString();
         EXPECT_TRUE(r.reason.contains(c.reason)) << c.path.toStdString() << ": " << r.reason.toStdString();
+        // One sentence, not a list of every table the file lacks.
+        EXPECT_FALSE(r.reason.contains(u'、')) << r.reason.toStdString();
         EXPECT_EQ(readAll(env->dbPath()), before) << c.path.toStdString();
         EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("Money.DLL")}) << c.path.toStdString();
     }

@@ -4,6 +4,7 @@
 #include "core/ModMain.h"
 #include "core/Schema.h"
 #include "core/frmSplash.h"
+#include "platform/DbCause.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/WindowFinder.h"
@@ -102,8 +103,8 @@ TEST_F(StartupTest, OpensTheSharedConnectionReadsTheWebAddressAndCountsTheStart)
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(DbConnection.IsOpen());
     EXPECT_EQ(DbFilePath, env->dbPath());
-    EXPECT_EQ(ConnString, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + env->dbPath()
-                              + QStringLiteral(";Persist Security Info=False;Jet OLEDB:Database Password=")
+    EXPECT_EQ(ConnString, QStringLiteral("Data Source=") + env->dbPath()
+                              + QStringLiteral(";Persist Security Info=False;Database Password=")
                               + QLatin1String(schema::kDbPassword));
     EXPECT_EQ(DbConnection.IsolationLevel, 1048576);
     EXPECT_EQ(DbConnection.CursorLocation, 3);
@@ -174,7 +175,8 @@ TEST_F(StartupTest, AMissingDatabaseEndsAfterTheThreeLineBoxWithNothingWritten)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     const QStringList lines = boxes.boxes[0].text.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 3) << boxes.boxes[0].text.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("请联系程序开发员，错误信息:"));
+    // The cause in a sentence first, then the engine's number and words.
+    EXPECT_EQ(lines[0], dbCauseSentence(DbCause::MissingFile));
     EXPECT_EQ(lines[1], QStringLiteral("ErrNumber: 14"));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("ErrDescription:")));
     EXPECT_GT(lines[2].size(), QStringLiteral("ErrDescription:").size());

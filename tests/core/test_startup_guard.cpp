@@ -1,4 +1,5 @@
 // Errors that escape an event handler, and Qt's own Chinese button texts.
+#include "platform/DbCause.h"
 #include "platform/Application.h"
 #include "platform/DbError.h"
 #include "support/ScriptedMessages.h"
@@ -22,8 +23,11 @@ TEST(HandlerErrors, EndTheHandlerWithABoxShowingTheErrorText)
         std::function<void()> handler;
         QString text;
     } cases[] = {
+        // The engine's words follow a sentence a user can read.
         {"database", [] { throw DbError(1, QStringLiteral("no such table: Accountinfo2")); },
-         QStringLiteral("no such table: Accountinfo2")},
+         QStringLiteral("数据库操作出错，这次操作没有完成。\n详细信息：no such table: Accountinfo2")},
+        {"busy database", [] { throw DbError(5, QStringLiteral("database is locked")); },
+         dbCauseSentence(DbCause::Busy) + QStringLiteral("\n详细信息：database is locked")},
         {"other", [] { throw std::runtime_error("out of range"); }, QStringLiteral("out of range")},
         {"unknown", [] { throw 42; }, QStringLiteral("未知错误")},
     };

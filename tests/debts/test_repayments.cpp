@@ -8,6 +8,7 @@
 #include "debts_window_fixture.h"
 #include "platform/FlexGrid.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -161,6 +162,13 @@ TEST_F(RepaymentTest, TheListShowsWhatIsRepaidAndWhatIsStillOwed)
         EXPECT_EQ(w->GrdData->Rows(), static_cast<int>(c.repayments.size()) + 1);
         EXPECT_EQ(w->LblSum->text(), QString::fromUtf8(c.repaid));
         EXPECT_EQ(w->LblRemain->text(), QString::fromUtf8(c.owed));
+        // A screen reader hears each figure with its caption.
+        const auto spoken = [](QWidget* label) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+            return a ? a->text(QAccessible::Name) : QString();
+        };
+        EXPECT_EQ(spoken(w->LblSum), QStringLiteral("清还总额 ") + QString::fromUtf8(c.repaid));
+        EXPECT_EQ(spoken(w->LblRemain), QStringLiteral("尚欠总额 ") + QString::fromUtf8(c.owed));
     }
 }
 

@@ -111,9 +111,14 @@ TEST_F(ConnectionTest, CloseAndReopenWithTheSameConnectionString)
 TEST_F(ConnectionTest, ConnectionStringPieces)
 {
     const QString cs = Connection::MakeConnString(QStringLiteral("/a b/Money.DLL"), kKey);
-    EXPECT_TRUE(cs.startsWith(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/a b/Money.DLL;")));
+    EXPECT_EQ(cs, QStringLiteral("Data Source=/a b/Money.DLL;Persist Security Info=False;Database Password=") + kKey);
     EXPECT_EQ(Connection::DataSourceOf(cs), QStringLiteral("/a b/Money.DLL"));
     EXPECT_EQ(Connection::PasswordOf(cs), kKey);
+    // A string in the older form still gives its pieces.
+    const QString older = QStringLiteral("Provider=X;Data Source=/d/Money.DLL;Persist Security Info=False;"
+                                         "Jet OLEDB:Database Password=a;b=c");
+    EXPECT_EQ(Connection::DataSourceOf(older), QStringLiteral("/d/Money.DLL"));
+    EXPECT_EQ(Connection::PasswordOf(older), QStringLiteral("a;b=c"));
 }
 
 TEST_F(ConnectionTest, RecordsetShapeNullsAndNumericFlags)
@@ -261,20 +266,36 @@ TEST_F(ConnectionTest, ANulInTheTextIsRefusedInWordsAndNothingChanges)
 {
     Connection c;
     c.Open(Connection::MakeConnString(path, kKey));
-    const QString name = QStringLiteral("Bo") + QChar(0) + QStringLiteral("b");
-    for (const QString& sql : {QStringLiteral("update t set name='") + name + QStringLiteral("' where id=1"),
-                               QStringLiteral("insert into t (id,name) values (2,'") + name + QStringLiteral("')")}) {
-        try {
-            Transaction t(c);
-            c.ExecuteNonQuery(QStringLiteral("update t set note='changed'"));
-            c.ExecuteNonQuery(sql);
-            t.commit();
-            FAIL() << "a statement with a NUL ran";
-        } catch (const DbError& e) {
-            EXPECT_TRUE(e.description().contains(QStringLiteral("空字符"))) << e.description().toStdString();
-            EXPECT_FALSE(e.description().contains(QStringLiteral("unrecognized")));
+    // A NUL, a lone high and a lone low surrogate (half of "😀" pasted alone).
+    const struct {
+        QString name;
+        QString refusal;
+    } bad[] = {
+        {QStringLiteral("Bo") + QChar(0) + QStringLiteral("b"), QStringLiteral("空字符")},
+        {QStringLiteral("Bo") + QChar(0xD83D) + QStringLiteral("b"), QStringLiteral("代理项")},
+        {QStringLiteral("Bob") + QChar(0xDE00), QStringLiteral("代理项")},
+    };
+    for (const auto& b : bad) {
+        for (const QString& sql : {QStringLiteral("update t set name='") + b.name + QStringLiteral("' where id=1"),
+                                   QStringLiteral("insert into t (id,name) values (2,'") + b.name + QStringLiteral("')")}) {
+            try {
+                Transaction t(c);
+                c.ExecuteNonQuery(QStringLiteral("update t set note='changed'"));
+                c.ExecuteNonQuery(sql);
+                t.commit();
+                FAIL() << "a statement with unstorable text ran";
+            } catch (const DbError& e) {
+                EXPECT_TRUE(e.description().contains(b.refusal)) << e.description().toStdString();
+                // Nothing is being saved when a filter or a sign-in id holds it.
+                EXPECT_FALSE(e.description().contains(QStringLiteral("保存"))) << e.description().toStdString();
+                EXPECT_FALSE(e.description().contains(QStringLiteral("unrecognized")));
+            }
         }
     }
+    // A whole character outside the basic plane is stored as it is.
+    c.ExecuteNonQuery(QStringLiteral("update t set note='a😀' where id=1"));
+    EXPECT_EQ(c.Execute(QStringLiteral("select note from t where id=1")).at(0, 0).toString(), QStringLiteral("a😀"));
+    c.ExecuteNonQuery(QStringLiteral("update t set note='x' where id=1"));
     const Recordset rs = c.Execute(QStringLiteral("select name, note, (select count(*) from t) from t where id=1"));
     EXPECT_EQ(rs.at(0, 0).toString(), QStringLiteral("Alice"));
     EXPECT_EQ(rs.at(0, 1).toString(), QStringLiteral("x"));

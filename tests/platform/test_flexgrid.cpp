@@ -3,7 +3,9 @@
 // its grid coordinates (heading row 0, row-number column 0) must map onto the
 // view's header and model as the list windows expect.
 #include "platform/FlexGrid.h"
+#include "platform/FlexGridAccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -466,4 +468,112 @@ TEST(FlexGridMerge, SpansFollowEditsRowsAndMarks)
 
     EXPECT_THROW(grid.setMergeRow(3, true), std::out_of_range);
     EXPECT_THROW((void)grid.CellSpan(1, 4), std::out_of_range);
+}
+
+// A screen reader sees what the eye sees: columns of width 0 (an update
+// list's download address, local path and registration flag) are left out
+// of the table, its cells and its headings.
+TEST(FlexGridAccessibility, HiddenColumnsAreHiddenFromScreenReaders)
+{
+    FlexGrid grid;
+    grid.setCols(5);
+    grid.setRows(1);
+    const QStringList heads{QString(), QStringLiteral("文件名称"), QStringLiteral("是否完成"), QString(), QString()};
+    for (int c = 0; c < 5; ++c)
+        grid.setTextMatrix(0, c, heads[c]);
+    const int widths[] = {0, 5700, 1000, 0, 0};
+    for (int c = 0; c < 5; ++c)
+        grid.setColWidth(c, widths[c]);
+    grid.AddItem(QStringLiteral("1\tMoney.DLL\t否\thttp://127.0.0.1/Money.DLL\tSYS_PATH\\Money.DLL\tN"));
+    grid.AddItem(QStringLiteral("2\tBrisolt\t是\thttp://127.0.0.1/Brisolt\tAPP_PATH\\Brisolt\tY"));
+    grid.show();
+    QApplication::processEvents();
+
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_NE(a, nullptr);
+    QAccessibleTableInterface* table = a->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columnCount(), 2);
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->columnDescription(0), QStringLiteral("文件名称"));
+    EXPECT_EQ(table->columnDescription(1), QStringLiteral("是否完成"));
+    EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("Brisolt"));
+    EXPECT_EQ(table->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("否"));
+    EXPECT_EQ(table->cellAt(0, 2), nullptr);
+
+    // The heading row and the two data rows, two shown columns each.
+    ASSERT_EQ(a->childCount(), 6);
+    QStringList spoken;
+    for (int i = 0; i < a->childCount(); ++i) {
+        QAccessibleInterface* child = a->child(i);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(a->indexOfChild(child), i);
+        EXPECT_EQ(child->role(), i < 2 ? QAccessible::ColumnHeader : QAccessible::Cell);
+        spoken << child->text(QAccessible::Name);
+    }
+    EXPECT_EQ(spoken, (QStringList{"文件名称", "是否完成", "Money.DLL", "否", "Brisolt", "是"}));
+    QAccessibleTableCellInterface* cell = table->cellAt(1, 1)->tableCellInterface();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->columnIndex(), 1);
+    EXPECT_EQ(cell->rowIndex(), 1);
+    ASSERT_EQ(cell->columnHeaderCells().size(), 1);
+    EXPECT_EQ(cell->columnHeaderCells()[0]->text(QAccessible::Name), QStringLiteral("是否完成"));
+
+    // The number the grid's focus and selection events carry names the cell
+    // the reader lists; a hidden cell has none.
+    EXPECT_EQ(a->child(FlexGridAccessibleChild(&grid, grid.gridModel()->index(1, 1)))->text(QAccessible::Name),
+              QStringLiteral("Brisolt"));
+    EXPECT_EQ(a->child(FlexGridAccessibleChild(&grid, grid.gridModel()->index(0, 2)))->text(QAccessible::Name),
+              QStringLiteral("否"));
+    EXPECT_EQ(FlexGridAccessibleChild(&grid, grid.gridModel()->index(1, 3)), -1);
+
+    // A column that is shown again is read again.
+    grid.setColWidth(3, 1500);
+    EXPECT_EQ(table->columnCount(), 3);
+    EXPECT_EQ(table->cellAt(0, 2)->text(QAccessible::Name), QStringLiteral("http://127.0.0.1/Money.DLL"));
+}
+
+TEST(FlexGridAccessibility, TheCursorIsReportedByTheShownCellsNumber)
+{
+    FlexGrid grid;
+    grid.setCols(4);
+    grid.setRows(1);
+    const int widths[] = {0, 1500, 0, 1000};
+    for (int c = 0; c < 4; ++c)
+        grid.setColWidth(c, widths[c]);
+    grid.AddItem(QStringLiteral("1\tMoney.DLL\thttp://127.0.0.1/Money.DLL\t否"));
+    grid.AddItem(QStringLiteral("2\tBrisolt\thttp://127.0.0.1/Brisolt\t是"));
+    grid.show();
+    QApplication::processEvents();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_NE(a, nullptr);
+    // Moving the cursor tells the reader of a cell it can find by the
+    // number the event carries.
+    static std::vector<std::pair<QAccessible::Event, int>> events;
+    events.clear();
+    QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
+        events.emplace_back(e->type(), e->child());
+    });
+    QAccessible::setActive(true);
+    if (!QAccessible::isActive()) {
+        QAccessible::installUpdateHandler(previous);
+        GTEST_SKIP() << "this platform plugin has no accessibility bridge to switch on";
+    }
+    grid.setFocus();
+    grid.setRow(2);
+    QAccessible::setActive(false);
+    QAccessible::installUpdateHandler(previous);
+    int focusChild = -1;
+    for (const auto& [type, child] : events)
+        if (type == QAccessible::Focus)
+            focusChild = child;
+    ASSERT_GE(focusChild, 0);
+    EXPECT_EQ(a->child(focusChild)->text(QAccessible::Name), QStringLiteral("Brisolt"));
+    for (const auto& [type, child] : events) {
+        if (type == QAccessible::SelectionAdd) {
+            ASSERT_NE(a->child(child), nullptr);
+            EXPECT_NE(a->child(child)->text(QAccessible::Name), QStringLiteral("http://127.0.0.1/Brisolt"));
+        }
+    }
+
 }

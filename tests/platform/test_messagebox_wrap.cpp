@@ -2,7 +2,10 @@
 // long name without a blank in it.
 #include "platform/MessageBox.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QAction>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -20,6 +23,8 @@ TEST(MessageBoxText, LongWordsWrapInsideTheBox)
         {"latin name", QStringLiteral("确定要删除 \n") + QString(160, u'W') + QStringLiteral(" 吗?")},
         {"chinese name", QStringLiteral("确定要删除 \n") + QString(120, QChar(0x5B57)) + QStringLiteral(" 吗?")},
         {"marks and lines", QStringLiteral("a<b & c>d\n") + QString(100, u'x') + QStringLiteral("\n  two blanks")},
+        {"a cause in a sentence", QStringLiteral("此记录已有归还记录，不能修改币种！请访问 Internet 上的 https://pellory.example/"
+                                                 "a/very/long/address/without/any/blank/in/it/at/all")},
     };
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (const auto& c : cases) {
@@ -34,8 +39,27 @@ TEST(MessageBoxText, LongWordsWrapInsideTheBox)
         // The label needs no more width than it has: nothing is cut off.
         EXPECT_LE(label->minimumSizeHint().width(), label->width());
         EXPECT_GE(label->height(), label->heightForWidth(label->width()) - 1);
-        // What the user reads is the text as given, marks and line breaks
-        // included; the break opportunities are invisible.
-        EXPECT_EQ(label->text().remove(QChar(0x200B)), c.text);
+        // What the user reads, a screen reader speaks and a copy carries is
+        // the text as given, marks and line breaks included: nothing is
+        // inserted to make it wrap.
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_EQ(box.text(), c.text);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(spoken->text(QAccessible::Name), c.text);
+        QAction* copy = nullptr;
+        for (QAction* a : label->actions())
+            if (a->shortcut() == QKeySequence(QKeySequence::Copy))
+                copy = a;
+        ASSERT_NE(copy, nullptr);
+        QGuiApplication::clipboard()->clear();
+        copy->trigger();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.text);
+        // Every visible text of the box is the one label: the box's own is
+        // out of sight.
+        int visibleLabels = 0;
+        for (QLabel* l : box.findChildren<QLabel*>())
+            visibleLabels += l->isVisible() && !l->text().isEmpty();
+        EXPECT_EQ(visibleLabels, 1);
     }
 }

@@ -94,6 +94,34 @@ TEST(Paths, DefaultFollowsXdgDataHome)
     if (saved) setenv("PELLORY_HOME", keep.c_str(), 1);
 }
 
+TEST(Paths, EmptyVariablesCountAsUnset)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QString pelloryHome;
+        QString dataHome;
+        QString expected;
+    } cases[] = {
+        {"empty home falls back to the data folder", QString(), dir.path() + QStringLiteral("/d"),
+         dir.path() + QStringLiteral("/d/pellory/system")},
+        {"both empty fall back to the home folder", QString(), QString(),
+         QDir::homePath() + QStringLiteral("/.local/share/pellory/system")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv home("PELLORY_HOME", c.pelloryHome);
+        ScopedEnv data("XDG_DATA_HOME", c.dataHome);
+        ASSERT_TRUE(qEnvironmentVariableIsSet("PELLORY_HOME"));
+        EXPECT_EQ(paths::systemDirPath(), c.expected);
+    }
+    // The folder is made where the fallback points (never in the real home).
+    ScopedEnv home("PELLORY_HOME", QString());
+    ScopedEnv data("XDG_DATA_HOME", dir.path() + QStringLiteral("/d"));
+    EXPECT_EQ(paths::systemDir(), dir.path() + QStringLiteral("/d/pellory/system"));
+    EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/d/pellory/system")).isDir());
+}
+
 TEST(Paths, AppDirOverride)
 {
     ScopedEnv app("PELLORY_APPDIR", QStringLiteral("/opt/pellory/"));

@@ -1,9 +1,9 @@
-#include "platform/JetSql.h"
+#include "platform/SqlDialect.h"
 
 #include <QDateTime>
 #include <sqlite3.h>
 
-namespace pellory::jetsql {
+namespace pellory::sqldialect {
 
 namespace {
 
@@ -169,4 +169,4 @@ void registerFunctions(sqlite3* db)
     sqlite3_create_function(db, "now", 0, SQLITE_UTF8, nullptr, nowFn, nullptr, nullptr);
 }
 
-} // namespace pellory::jetsql
+} // namespace pellory::sqldialect

@@ -4,7 +4,7 @@
 
 struct sqlite3;
 
-namespace pellory::jetsql {
+namespace pellory::sqldialect {
 
 // SQLite reads "left(" and "right(" as join keywords. Rewrite left(a, n) to
 // substr(a, 1, n) and right( to a registered function, leaving string
@@ -14,4 +14,4 @@ QString rewrite(const QString& sql);
 // Registers jet_left, jet_right, now() and the other functions the statements use.
 void registerFunctions(sqlite3* db);
 
-} // namespace pellory::jetsql
+} // namespace pellory::sqldialect

@@ -1,5 +1,5 @@
 #include "platform/Connection.h"
-#include "platform/JetSql.h"
+#include "platform/SqlDialect.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -7,7 +7,7 @@
 
 using namespace pellory;
 
-TEST(JetSqlRewrite, LeftAndRightCallsOnlyOutsideLiteralsAndJoins)
+TEST(SqlDialectRewrite, LeftAndRightCallsOnlyOutsideLiteralsAndJoins)
 {
     struct Case { const char* in; const char* out; };
     const Case cases[] = {
@@ -28,10 +28,10 @@ TEST(JetSqlRewrite, LeftAndRightCallsOnlyOutsideLiteralsAndJoins)
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(jetsql::rewrite(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(sqldialect::rewrite(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
-TEST(JetSqlFunctions, LeftRightAndNowRunInTheEngine)
+TEST(SqlDialectFunctions, LeftRightAndNowRunInTheEngine)
 {
     QTemporaryDir dir;
     Connection c;
