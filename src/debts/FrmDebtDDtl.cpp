@@ -36,7 +36,7 @@ QString utf8(const char* text)
 // Cents, so that listed amounts add up exactly.
 qint64 centsOf(double amount)
 {
-    return std::llround(KeepCents(amount) * 100);
+    return ToCents(amount);
 }
 
 QString yuan(qint64 cents)
