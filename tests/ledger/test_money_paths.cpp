@@ -6,11 +6,21 @@
 // checks the stored figures and the balances to the last bit.
 #include "core/ClsMain.h"
 #include "ledger/AccountStore.h"
+#include "ledger/FrmAccountInfo.h"
+#include "ledger/FrmEODtl.h"
 #include "ledger/InExWriter.h"
 #include "platform/Amount.h"
+#include "support/ScriptedMessages.h"
 #include "test_inex_fixture.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <functional>
+#include <memory>
 #include <map>
 #include <vector>
 
@@ -190,6 +200,97 @@ TEST_F(MoneyPathsTest, EveryWriteKeepsTheStoredFiguresAndTheBalancesInWholeCents
             EXPECT_EQ(sum, CentsToDouble(named == c.balances.end() ? 100000 : named->second));
         }
     }
+}
+
+// The same figures typed into the windows, and what the windows then show.
+class MoneyWindowsTest : public MoneyPathsTest {
+protected:
+    void SetUp() override
+    {
+        MoneyPathsTest::SetUp();
+        MainCls().PubLoginGroupID(Value(QStringLiteral("0002")));
+        MainCls().AnimationSleep = [](int) {};
+    }
+    void TearDown() override
+    {
+        if (FrmEODtl::Default().isVisible())
+            FrmEODtl::Default().reject();
+        MainCls().AnimationSleep = nullptr;
+        MoneyPathsTest::TearDown();
+    }
+
+    // The account window of an existing account, loaded.
+    static std::unique_ptr<FrmAccountInfo> accountWindow(qint32 id)
+    {
+        auto d = std::make_unique<FrmAccountInfo>();
+        d->OpMode = QStringLiteral("Edit");
+        d->AccountID = QString::number(id);
+        d->Form_Load();
+        return d;
+    }
+
+    // The record window for a new row of item on account, as a wizard opens it.
+    static FrmEODtl& recordWindow(const char* item, const char* itemName, const char* account, qint32 id = 0,
+                                  const char* kind = "OUT")
+    {
+        FrmEODtl& w = FrmEODtl::Default();
+        w.EditMode = id ? 1 : 0;
+        w.ClassCode = QString::fromUtf8(item);
+        w.ClassName = QString::fromUtf8(itemName);
+        w.AccountName = QString::fromUtf8(account);
+        w.InOutKind = QString::fromUtf8(kind);
+        w.DtlID = id ? QString::number(id) : QString();
+        w.show();
+        QApplication::processEvents();
+        return w;
+    }
+
+    ScriptedMessages boxes;
+};
+
+TEST_F(MoneyWindowsTest, TheWindowsShowTheCentsThatWereTyped)
+{
+    // 1,000,000.10 typed as the balance, 999,999.99 typed as an expense.
+    {
+        auto d = accountWindow(kBank);
+        d->TxtAccount->setText(QStringLiteral("6222"));
+        d->TxtMsum->setText(QStringLiteral("1000000.10"));
+        d->CmdOk->click();
+        ASSERT_TRUE(d->IsSaved) << boxes.lastText().toStdString();
+    }
+    FrmEODtl& spend = recordWindow("9001", "餐饮", "工行");
+    spend.TxtMsum->setText(QStringLiteral("999999.99"));
+    spend.CmdOk->click();
+    ASSERT_TRUE(spend.SaveOK) << boxes.lastText().toStdString();
+    EXPECT_EQ(accountWindow(kBank)->TxtMsum->text(), QStringLiteral("0.11"));
+
+    // Three transfers of 100 from yuan into the account priced 7.1.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        boxes.answer(mb::Yes);
+        FrmEODtl& w = recordWindow("9013", "转账转出", "现金");
+        w.TxtMsum->setText(QStringLiteral("100"));
+        w.ChkOK->setChecked(true);
+        w.CboActNm->setCurrentIndex(w.CboActNm->findData(kDollar));
+        w.CmdOk->click();
+        ASSERT_TRUE(w.SaveOK) << boxes.lastText().toStdString();
+    }
+    EXPECT_EQ(accountWindow(kDollar)->TxtMsum->text(), QStringLiteral("1042.24"));
+    EXPECT_EQ(accountWindow(kCash)->TxtMsum->text(), QStringLiteral("700"));
+    const qint32 received = env->scalar("select max(ID) from Tbl_InExData where ClassID='8011'").toInt();
+    FrmEODtl& half = recordWindow("8011", "转账转入", "农行", received, "ENTRY");
+    EXPECT_EQ(half.TxtMsum->text(), QStringLiteral("14.08"));
+    half.reject();
+
+    // A third decimal is refused, and nothing moves.
+    const auto before = balances();
+    FrmEODtl& refused = recordWindow("9001", "餐饮", "工行");
+    refused.TxtMsum->setText(QStringLiteral("0.125"));
+    refused.CmdOk->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入正确的收支发生额!"));
+    EXPECT_FALSE(refused.SaveOK);
+    EXPECT_EQ(balances(), before);
+    EXPECT_EQ(accountWindow(kBank)->TxtMsum->text(), QStringLiteral("0.11"));
 }
 
 } // namespace
