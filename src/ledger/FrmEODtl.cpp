@@ -293,6 +293,9 @@ bool FrmEODtl::gatherValues(InExValues& v)
         // and arrive nowhere.
         if (!(v.rate > 0))
             return refuse(CboActNm, QStringLiteral("两个账户的币种之间没有有效的汇率，不能转账！"));
+        // Converted beyond what any ledger holds, the amount is no real one.
+        if (v.rate * v.amount > kMaxAmount)
+            return refuse(TxtMsum, QStringLiteral("请输入正确的收支发生额!"));
     }
     return true;
 }

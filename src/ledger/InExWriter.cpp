@@ -103,7 +103,10 @@ Cents requireAmount(const InExValues& v)
 // and the balance never part by a fraction of a cent.
 Cents convertedCents(Cents amount, double rate)
 {
-    return ToCents(rate * CentsToDouble(amount));
+    const double converted = rate * CentsToDouble(amount);
+    if (converted > kMaxAmount)
+        throw std::invalid_argument("the converted amount of a transfer must be within kMaxAmount");
+    return ToCents(converted);
 }
 
 void requireTransfer(const InExValues& v)

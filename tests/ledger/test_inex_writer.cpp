@@ -235,10 +235,15 @@ TEST_F(InExWriterTest, EditOfARowThatIsNotTheUsersLiveRowWritesNothing)
     const qint32 foreign = MainCls().GetDtlID();
     env->exec(QStringLiteral("insert into Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,UserID,RecStatus) "
                              "values (%1,'9001',50,5,'BOB','')").arg(foreign));
+    // Hidden with its deleted account: its balance moves belong to the
+    // account's restore, not to a save.
+    const qint32 hidden = seedRow("9001", 50, 1);
+    env->exec(QStringLiteral("update Tbl_InExData set RecStatus='E' where ID=%1").arg(hidden));
     const QString before = snapshot();
-    for (const qint32 id : {deleted, foreign, qint32(999)}) {
+    for (const qint32 id : {deleted, foreign, hidden, qint32(999)}) {
         SCOPED_TRACE(id);
         EXPECT_THROW(EditInExRecord(id, values(RecordKind::Out, 9001, 80, 1)), RecordMissing);
+        EXPECT_THROW(DeleteInExRecord(id, RecordKind::Out), RecordMissing);
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(db().TransactionDepth(), 0);
     }
@@ -301,7 +306,10 @@ TEST_F(InExWriterTest, ImpossibleSavesAreRefusedBeforeAnyStatement)
     InExValues sameAccount = transfer(100, 3, 3, 1);
     InExValues noTarget = transfer(100, 3, 0, 1);
     InExValues notATransferItem = transfer(100, 3, 2, 1, 9001);
-    for (const InExValues& v : {zeroRate, sameAccount, noTarget, notATransferItem, values(RecordKind::Out, 9001, 0, 1)})
+    // Converted at 8, the most any ledger holds arrives as more than that.
+    InExValues convertedBeyond = transfer(kMaxAmount, 3, 2, 8);
+    for (const InExValues& v : {zeroRate, sameAccount, noTarget, notATransferItem, convertedBeyond,
+                                values(RecordKind::Out, 9001, 0, 1), values(RecordKind::Out, 9001, 0.004, 1)})
         EXPECT_THROW(AddInExRecord(v), std::invalid_argument);
     EXPECT_EQ(snapshot(), before);
 }
