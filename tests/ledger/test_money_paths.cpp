@@ -289,6 +289,16 @@ TEST_F(MoneyWindowsTest, TheWindowsShowTheCentsThatWereTyped)
     refused.CmdOk->click();
     EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入正确的收支发生额!"));
     EXPECT_FALSE(refused.SaveOK);
+    refused.reject();
+    // So is an amount that the factor 7.1 takes beyond what any ledger holds.
+    boxes.answer(mb::Yes);
+    FrmEODtl& beyond = recordWindow("9013", "转账转出", "农行");
+    beyond.TxtMsum->setText(QStringLiteral("1000000000000"));
+    beyond.ChkOK->setChecked(true);
+    beyond.CboActNm->setCurrentIndex(beyond.CboActNm->findData(kCash));
+    beyond.CmdOk->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请输入正确的收支发生额!"));
+    EXPECT_FALSE(beyond.SaveOK);
     EXPECT_EQ(balances(), before);
     EXPECT_EQ(accountWindow(kBank)->TxtMsum->text(), QStringLiteral("0.11"));
 }
