@@ -226,7 +226,10 @@ QString SqlNumber(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0");
-    return QString::number(value, 'g', 17);
+    // A negative number in brackets: after a minus, "-5" would make "--", the
+    // start of a comment that swallows the rest of the statement.
+    const QString text = QString::number(value, 'g', 17);
+    return value < 0 ? u'(' + text + u')' : text;
 }
 
 QString FixSqlQuote(const QString& s)

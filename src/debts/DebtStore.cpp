@@ -2,7 +2,7 @@
 
 #include "core/ClsMain.h"
 #include "core/Globals.h"
-#include "core/ModMain.h"
+#include "core/SqlPieces.h"
 #include "platform/Connection.h"
 
 #include <cmath>
@@ -12,7 +12,7 @@ namespace pellory::debts {
 
 namespace {
 
-const QString kLive = QStringLiteral("(RecStatus<>'D' or RecStatus is Null)");
+const QString kLive = LiveRecord();
 
 QString quoted(const QString& text)
 {
@@ -39,18 +39,17 @@ void run(const QString& sql)
     DbConnection.ExecuteNonQuery(sql);
 }
 
-// One balance move: the signed delta in brackets, so that a negative delta
-// stays a number ("Msum+(-12.5)") and never reads as "--" (a comment).
-void move(qint32 account, double delta)
+// One balance move by signed whole cents (MoveBalanceSql brackets the delta,
+// so a negative one never reads as "--", a comment).
+void move(qint32 account, Cents delta)
 {
-    run(QStringLiteral("Update AccountInfo Set Msum=Msum+(") + ModMain::SqlNumber(delta) + QStringLiteral(") where id=")
-        + idText(account));
+    run(MoveBalanceSql(account, delta));
 }
 
-double requireAmount(double amount)
+Cents requireAmount(double amount)
 {
-    const double kept = std::isfinite(amount) ? KeepCents(amount) : 0;
-    if (!(kept > 0))
+    const Cents kept = std::isfinite(amount) && std::fabs(amount) <= kMaxAmount ? ToCents(amount) : 0;
+    if (kept <= 0)
         throw std::invalid_argument("the amount of a loan or repayment must be above 0");
     return kept;
 }
@@ -63,7 +62,7 @@ void requireAccount(qint32 account)
 
 struct StoredLoan {
     qint32 account = 0;
-    double amount = 0;
+    Cents amount = 0;
     QString currency;
 };
 
@@ -77,7 +76,7 @@ std::optional<StoredLoan> readLoan(DebtKind kind, qint32 sid)
         return std::nullopt;
     StoredLoan loan;
     loan.account = static_cast<qint32>(rs.at(0, 0).toInt64());
-    loan.amount = MainCls().NulltoInt(rs.at(0, 1));
+    loan.amount = ToCents(MainCls().NulltoInt(rs.at(0, 1)));
     loan.currency = MainCls().NulltoStr(rs.at(0, 2));
     return loan;
 }
@@ -85,7 +84,7 @@ std::optional<StoredLoan> readLoan(DebtKind kind, qint32 sid)
 struct StoredRepayment {
     qint32 loan = 0;
     qint32 account = 0;
-    double amount = 0;
+    Cents amount = 0;
 };
 
 std::optional<StoredRepayment> readRepayment(DebtKind kind, qint32 sdid)
@@ -98,7 +97,7 @@ std::optional<StoredRepayment> readRepayment(DebtKind kind, qint32 sdid)
     StoredRepayment r;
     r.loan = static_cast<qint32>(rs.at(0, 0).toInt64());
     r.account = static_cast<qint32>(rs.at(0, 1).toInt64());
-    r.amount = MainCls().NulltoInt(rs.at(0, 2));
+    r.amount = ToCents(MainCls().NulltoInt(rs.at(0, 2)));
     return r;
 }
 
@@ -113,9 +112,9 @@ void requireLoanCurrency(const StoredLoan& loan, qint32 account)
 
 // The amount as kept, refusing one of 0 or less and a row without an account
 // before anything is written.
-double requireValues(double amount, qint32 account)
+Cents requireValues(double amount, qint32 account)
 {
-    const double kept = requireAmount(amount);
+    const Cents kept = requireAmount(amount);
     requireAccount(account);
     return kept;
 }
@@ -130,7 +129,7 @@ StoredLoan liveLoan(DebtKind kind, qint32 sid)
 }
 
 // Inserts a row and moves its account by delta; returns the row's id.
-qint32 insertMoving(const QString& sql, qint32 account, double delta)
+qint32 insertMoving(const QString& sql, qint32 account, Cents delta)
 {
     run(sql);
     const qint32 id = static_cast<qint32>(DbConnection.LastInsertId());
@@ -141,7 +140,7 @@ qint32 insertMoving(const QString& sql, qint32 account, double delta)
 // A changed row: its stored amount goes back off its stored account, then
 // the new amount moves the new account. Both moves always run: an unchanged
 // save cancels out.
-void moveOver(qint32 oldAccount, double oldAmount, qint32 account, double amount, int sign)
+void moveOver(qint32 oldAccount, Cents oldAmount, qint32 account, Cents amount, int sign)
 {
     move(oldAccount, -sign * oldAmount);
     move(account, sign * amount);
@@ -159,14 +158,6 @@ int RepaySign(DebtKind kind)
     return -LoanSign(kind);
 }
 
-double KeepCents(double amount)
-{
-    // Through the number's 15-digit decimal form, so 1.005 (stored a hair
-    // below) still rounds up as typed.
-    const double cents = QString::number(amount * 100, 'g', 15).toDouble();
-    return std::round(cents) / 100;
-}
-
 bool HasLiveRepayment(qint32 sid)
 {
     return MainCls().isExist(QStringLiteral("Select SDID From DebtDtl Where SID=") + idText(sid) + QStringLiteral(" and ")
@@ -175,12 +166,12 @@ bool HasLiveRepayment(qint32 sid)
 
 qint32 AddLoan(DebtKind kind, const LoanValues& v)
 {
-    const double amount = requireValues(v.amount, v.account);
+    const Cents amount = requireValues(v.amount, v.account);
     Transaction t(DbConnection);
     const qint32 sid = insertMoving(
         QStringLiteral("Insert Into Debt (BTYPE,Person,Bdate,Bact,Msum,Reason,Remark,RecStatus,UserID,Bill) values ('")
         + QLatin1String(Twin(kind).btype) + QStringLiteral("',") + quoted(v.person) + u',' + dateText(v.date) + u','
-        + idText(v.account) + u',' + ModMain::SqlNumber(amount) + u',' + quoted(v.reason) + u',' + quoted(v.remark)
+        + idText(v.account) + u',' + SqlCentsValue(amount) + u',' + quoted(v.reason) + u',' + quoted(v.remark)
         + QStringLiteral(",'',") + quoted(MainCls().PubLoginID()) + u',' + quoted(v.currency) + u')',
         v.account, LoanSign(kind) * amount);
     t.commit();
@@ -189,7 +180,7 @@ qint32 AddLoan(DebtKind kind, const LoanValues& v)
 
 void EditLoan(DebtKind kind, qint32 sid, const LoanValues& v)
 {
-    const double amount = requireValues(v.amount, v.account);
+    const Cents amount = requireValues(v.amount, v.account);
     Transaction t(DbConnection);
     const StoredLoan old = liveLoan(kind, sid);
     const QString currency = v.currency.trimmed().isEmpty() ? old.currency : v.currency;
@@ -197,7 +188,7 @@ void EditLoan(DebtKind kind, qint32 sid, const LoanValues& v)
         throw CurrencyLocked();
     run(QStringLiteral("Update Debt Set Bill=") + quoted(currency) + QStringLiteral(",Person=") + quoted(v.person)
         + QStringLiteral(",Bdate=") + dateText(v.date) + QStringLiteral(",Bact=") + idText(v.account)
-        + QStringLiteral(",Msum=") + ModMain::SqlNumber(amount) + QStringLiteral(",Reason=") + quoted(v.reason)
+        + QStringLiteral(",Msum=") + SqlCentsValue(amount) + QStringLiteral(",Reason=") + quoted(v.reason)
         + QStringLiteral(",Remark=") + quoted(v.remark) + QStringLiteral(" Where SID=") + idText(sid));
     moveOver(old.account, old.amount, v.account, amount, LoanSign(kind));
     t.commit();
@@ -220,13 +211,13 @@ LoanDelete DeleteLoan(DebtKind kind, qint32 sid)
 
 qint32 AddRepayment(DebtKind kind, qint32 sid, const RepayValues& v)
 {
-    const double amount = requireValues(v.amount, v.account);
+    const Cents amount = requireValues(v.amount, v.account);
     Transaction t(DbConnection);
     requireLoanCurrency(liveLoan(kind, sid), v.account);
     const qint32 sdid = insertMoving(
         QStringLiteral("Insert Into DebtDtl (SID,EnOut,RAct,RDate,RPerson,RSum,Remark,RecStatus,UserID) values (")
         + idText(sid) + QStringLiteral(",'") + QLatin1String(Twin(kind).enOut) + QStringLiteral("',") + idText(v.account)
-        + u',' + dateText(v.date) + u',' + quoted(v.person) + u',' + ModMain::SqlNumber(amount) + u',' + quoted(v.remark)
+        + u',' + dateText(v.date) + u',' + quoted(v.person) + u',' + SqlCentsValue(amount) + u',' + quoted(v.remark)
         + QStringLiteral(",'',") + quoted(MainCls().PubLoginID()) + u')',
         v.account, RepaySign(kind) * amount);
     t.commit();
@@ -235,14 +226,14 @@ qint32 AddRepayment(DebtKind kind, qint32 sid, const RepayValues& v)
 
 void EditRepayment(DebtKind kind, qint32 sdid, const RepayValues& v)
 {
-    const double amount = requireValues(v.amount, v.account);
+    const Cents amount = requireValues(v.amount, v.account);
     Transaction t(DbConnection);
     const std::optional<StoredRepayment> old = readRepayment(kind, sdid);
     if (!old)
         throw DebtMissing();
     requireLoanCurrency(liveLoan(kind, old->loan), v.account);
     run(QStringLiteral("Update DebtDTL Set RAct=") + idText(v.account) + QStringLiteral(",RDate=") + dateText(v.date)
-        + QStringLiteral(",RPerson=") + quoted(v.person) + QStringLiteral(",RSum=") + ModMain::SqlNumber(amount)
+        + QStringLiteral(",RPerson=") + quoted(v.person) + QStringLiteral(",RSum=") + SqlCentsValue(amount)
         + QStringLiteral(",Remark=") + quoted(v.remark) + QStringLiteral(" Where SDID=") + idText(sdid));
     moveOver(old->account, old->amount, v.account, amount, RepaySign(kind));
     t.commit();

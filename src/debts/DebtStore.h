@@ -6,8 +6,9 @@
 // The sign of every move follows one table (see LoanSign/RepaySign): money
 // borrowed comes into its account and goes out again with each repayment;
 // money lent goes out of its account and comes back with each repayment. A
-// move is written "Msum=Msum+(delta)" with the signed delta, so no amount
-// can ever turn the statement into something else.
+// move adds a signed delta of whole cents to the balance taken to its cent,
+// so no amount can turn the statement into something else and the balance
+// stays a cents figure after any number of moves.
 //
 // Every action is one transaction on the shared connection: a refused
 // statement leaves neither a row without its move nor a move without its row,
@@ -26,9 +27,6 @@ namespace pellory::debts {
 int LoanSign(DebtKind kind);
 // The same for a repayment: always the opposite of its loan.
 int RepaySign(DebtKind kind);
-
-// An amount as it is kept: rounded to whole cents.
-double KeepCents(double amount);
 
 struct LoanValues {
     QString person;

@@ -110,8 +110,9 @@ void FrmDebtDDDtl::save()
         refuse(CboAct, utf8(Twin(kind_).repAccountRefusal));
         return;
     }
-    const std::optional<double> amount = ParseAmount(TxtMsum->text());
-    if (!amount || !(KeepCents(*amount) > 0)) {
+    // Whole cents as typed: a third decimal is no amount of money.
+    const std::optional<Cents> amount = ParseCents(TxtMsum->text());
+    if (!amount || *amount <= 0) {
         refuse(TxtMsum, QStringLiteral("请输入发生金额！"));
         return;
     }
@@ -124,7 +125,7 @@ void FrmDebtDDDtl::save()
     }
     RepayValues v;
     v.account = account;
-    v.amount = *amount;
+    v.amount = CentsToDouble(*amount);
     v.date = DTBdate->date();
     v.person = TxtPerson->text();
     v.remark = TxtRemark->text();

@@ -146,8 +146,9 @@ void FrmDebtDtl::save()
         refuse(CboAct, utf8(t.loanAccountRefusal));
         return;
     }
-    const std::optional<double> amount = ParseAmount(TxtMsum->text());
-    if (!amount || !(KeepCents(*amount) > 0)) {
+    // Whole cents as typed: a third decimal is no amount of money.
+    const std::optional<Cents> amount = ParseCents(TxtMsum->text());
+    if (!amount || *amount <= 0) {
         refuse(TxtMsum, QStringLiteral("请输入发生金额！"));
         return;
     }
@@ -159,7 +160,7 @@ void FrmDebtDtl::save()
     v.person = TxtPerson->text();
     v.date = DTBdate->date();
     v.account = CboAct->currentData().toInt();
-    v.amount = *amount;
+    v.amount = CentsToDouble(*amount);
     v.reason = TxtReason->text();
     v.remark = TxtRemark->text();
     v.currency = CboBill->currentIndex() < 0 ? QString() : QString::number(CboBill->currentData().toInt());

@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "core/Globals.h"
 #include "core/ModMain.h"
+#include "core/SqlPieces.h"
 #include "ledger/CodeStore.h"
 #include "platform/Amount.h"
 
@@ -62,12 +63,15 @@ std::optional<double> AccountStore::ParseBalance(const QString& typed)
         const QString rest = text.mid(1);
         if (rest.isEmpty() || rest.at(0).isSpace())
             return std::nullopt;
-        const std::optional<double> amount = ParseAmount(rest);
+        const std::optional<Cents> amount = ParseCents(rest);
         if (!amount)
             return std::nullopt;
-        return -*amount;
+        return CentsToDouble(-*amount);
     }
-    return ParseAmount(text);
+    const std::optional<Cents> amount = ParseCents(text);
+    if (!amount)
+        return std::nullopt;
+    return CentsToDouble(*amount);
 }
 
 bool AccountStore::NameTaken(const QString& typedName, const QString& loginId)
@@ -87,7 +91,7 @@ AccountStore::AddResult AccountStore::Add(const AccountFields& f, const QString&
         QStringLiteral(" INSERT INTO ACCOUNTINFO (AName,AccountType,Bank,Account,Bill,sDate,Person,Msum,Remark,UserID)"
                        " VALUES(")
         + quoted(f.name) + u',' + quoted(f.accountType) + u',' + quoted(f.bank) + u',' + quoted(f.number) + u','
-        + quoted(f.currency) + u',' + quoted(f.openDate) + u',' + quoted(f.holder) + u',' + ModMain::SqlNumber(f.balance)
+        + quoted(f.currency) + u',' + quoted(f.openDate) + u',' + quoted(f.holder) + u',' + SqlCentsValue(ToCents(f.balance))
         + u',' + quoted(f.remark) + u',' + quoted(loginId) + u')');
     t.commit();
     return AddResult::Added;
@@ -101,7 +105,7 @@ void AccountStore::Update(qint64 id, const AccountFields& f)
                                  + quoted(f.bank) + QStringLiteral(",Account=") + quoted(f.number)
                                  + QStringLiteral(",Bill=") + quoted(f.currency) + QStringLiteral(",sDate=")
                                  + quoted(f.openDate) + QStringLiteral(",Person=") + quoted(f.holder)
-                                 + QStringLiteral(",Msum=") + ModMain::SqlNumber(f.balance) + QStringLiteral(",Remark=")
+                                 + QStringLiteral(",Msum=") + SqlCentsValue(ToCents(f.balance)) + QStringLiteral(",Remark=")
                                  + quoted(f.remark) + QStringLiteral(" where ID=") + QString::number(id));
     t.commit();
 }

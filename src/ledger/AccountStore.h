@@ -9,7 +9,8 @@
 namespace pellory {
 
 // What the dialog saves, as the user typed and chose it. Text is escaped on
-// its way into a statement; the balance is the number parsed from its box.
+// its way into a statement; the balance is the number parsed from its box,
+// stored to its cent.
 struct AccountFields {
     QString name;
     QString accountType;   // act.acode, group 01
@@ -39,10 +40,11 @@ public:
     // The name of a code, deleted or not ("" when there is none).
     static QString CodeName(const QString& code);
 
-    // The typed or pasted balance as the number that is stored (empty: 0);
-    // nothing for text that is not exactly a number or that is beyond any
-    // real ledger (ParseAmount). A leading minus is kept: the dialog shows a
-    // balance that expenses took below zero that way.
+    // The typed or pasted balance as the cents figure that is stored (empty:
+    // 0); nothing for text that is not exactly an amount of money, with at
+    // most two decimals, or that is beyond any real ledger (ParseCents). A
+    // leading minus is kept: the dialog shows a balance that expenses took
+    // below zero that way.
     static std::optional<double> ParseBalance(const QString& typed);
 
     // Whether the user already has an account of this name, deleted ones

@@ -255,7 +255,9 @@ bool FrmEODtl::gatherValues(InExValues& v)
 {
     if (EditMode != 0 && !rowFound_)
         return refuse(nullptr, QStringLiteral("要修改的收支记录已不存在，不能保存！"));
-    const std::optional<double> amount = ParseAmount(TxtMsum->text());
+    // Whole cents as typed: "0.125" is refused like any other text that is
+    // no amount of money.
+    const std::optional<Cents> amount = ParseCents(TxtMsum->text());
     if (!amount)
         return refuse(TxtMsum, QStringLiteral("请输入正确的收支发生额!"));
     if (*amount == 0)
@@ -267,7 +269,7 @@ bool FrmEODtl::gatherValues(InExValues& v)
 
     v.kind = RecordKindOf(InOutKind);
     v.itemCode = selectedId(CboType);
-    v.amount = *amount;
+    v.amount = CentsToDouble(*amount);
     v.account = selectedId(CboActName);
     v.date = DTPicker->date();
     v.remark = TxtRemark->text();
@@ -291,6 +293,9 @@ bool FrmEODtl::gatherValues(InExValues& v)
         // and arrive nowhere.
         if (!(v.rate > 0))
             return refuse(CboActNm, QStringLiteral("两个账户的币种之间没有有效的汇率，不能转账！"));
+        // Converted beyond what any ledger holds, the amount is no real one.
+        if (v.rate * v.amount > kMaxAmount)
+            return refuse(TxtMsum, QStringLiteral("请输入正确的收支发生额!"));
     }
     return true;
 }

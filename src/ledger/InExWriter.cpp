@@ -2,7 +2,7 @@
 
 #include "core/ClsMain.h"
 #include "core/Globals.h"
-#include "core/ModMain.h"
+#include "core/SqlPieces.h"
 #include "ledger/CodeStore.h"
 
 #include <cmath>
@@ -26,22 +26,22 @@ void run(const QString& sql)
     DbConnection.ExecuteNonQuery(sql);
 }
 
-void addTo(qint32 account, double amount)
+// Balance moves in whole cents. A stored amount below zero (rows written by
+// other programs) moves the other way, exactly as far as it moved in.
+void addTo(qint32 account, Cents amount)
 {
-    run(QStringLiteral("update accountinfo set msum=msum+") + ModMain::SqlNumber(amount) + QStringLiteral(" where id=")
-        + idText(account) + u' ');
+    run(MoveBalanceSql(account, amount));
 }
 
-void takeFrom(qint32 account, double amount)
+void takeFrom(qint32 account, Cents amount)
 {
-    run(QStringLiteral("update accountinfo set msum=msum-") + ModMain::SqlNumber(amount) + QStringLiteral(" where id=")
-        + idText(account) + u' ');
+    run(MoveBalanceSql(account, -amount));
 }
 
 // The row as it stands in the database when the save starts.
 struct StoredRow {
     int itemCode = 0;
-    double amount = 0;
+    Cents amount = 0;
     qint32 account = 0;
     qint32 partnerId = 0;   // BakID
     qint32 target = 0;      // BakAct: non-zero on the linked expense half of a transfer
@@ -51,12 +51,12 @@ std::optional<StoredRow> readOwnRow(qint32 id)
 {
     const Recordset rs = DbConnection.Execute(
         QStringLiteral("select ClassID,OcurrAmount,CorrActCode,BakID,BakAct from tbl_inexdata where id=") + idText(id)
-        + QStringLiteral(" and (RecStatus<>'D' or RecStatus is Null) and UserID=") + quoted(MainCls().PubLoginID()));
+        + QStringLiteral(" and ") + LiveRecord() + QStringLiteral(" and UserID=") + quoted(MainCls().PubLoginID()));
     if (rs.RecordCount() == 0)
         return std::nullopt;
     StoredRow row;
     row.itemCode = static_cast<int>(MainCls().NulltoInt(rs.at(0, 0)));
-    row.amount = MainCls().NulltoInt(rs.at(0, 1));
+    row.amount = ToCents(MainCls().NulltoInt(rs.at(0, 1)));
     row.account = static_cast<qint32>(rs.at(0, 2).toInt64());
     row.partnerId = static_cast<qint32>(rs.at(0, 3).toInt64());
     row.target = static_cast<qint32>(rs.at(0, 4).toInt64());
@@ -67,7 +67,7 @@ std::optional<StoredRow> readOwnRow(qint32 id)
 // deleted on its own has already taken its amount off again.
 struct Partner {
     bool live = false;
-    double amount = 0;
+    Cents amount = 0;
     qint32 account = 0;
 };
 
@@ -81,17 +81,32 @@ Partner readPartner(qint32 partnerId)
     if (rs.RecordCount() == 0 || MainCls().NulltoStr(rs.at(0, 2)).compare(u"D", Qt::CaseInsensitive) == 0)
         return p;
     p.live = true;
-    p.amount = MainCls().NulltoInt(rs.at(0, 0));
+    p.amount = ToCents(MainCls().NulltoInt(rs.at(0, 0)));
     p.account = static_cast<qint32>(rs.at(0, 1).toInt64());
     return p;
 }
 
-void requireAmount(const InExValues& v)
+// The amount as it is kept: whole cents, above 0. Beyond kMaxAmount a few
+// records would carry a balance past what any ledger holds.
+Cents requireAmount(const InExValues& v)
 {
-    // Beyond kMaxAmount a few records would carry a balance to infinity,
-    // where no later correction brings it back.
     if (!std::isfinite(v.amount) || v.amount <= 0 || v.amount > kMaxAmount)
         throw std::invalid_argument("the amount of a record must be above 0 and within kMaxAmount");
+    const Cents cents = ToCents(v.amount);
+    if (cents <= 0)
+        throw std::invalid_argument("the amount of a record must be at least one cent");
+    return cents;
+}
+
+// What the receiving half of a transfer holds: the amount times the factor,
+// rounded once to the cent. The target moves by this same figure, so the row
+// and the balance never part by a fraction of a cent.
+Cents convertedCents(Cents amount, double rate)
+{
+    const double converted = rate * CentsToDouble(amount);
+    if (converted > kMaxAmount)
+        throw std::invalid_argument("the converted amount of a transfer must be within kMaxAmount");
+    return ToCents(converted);
 }
 
 void requireTransfer(const InExValues& v)
@@ -106,13 +121,13 @@ void requireTransfer(const InExValues& v)
 
 // Inserts the receiving row of a transfer and puts the converted amount on
 // the target; returns the row's id, read inside the running transaction.
-qint32 insertPartner(const InExValues& v, const QString& date, const QString& remark)
+qint32 insertPartner(const InExValues& v, Cents amount, const QString& date, const QString& remark)
 {
-    const double converted = v.rate * v.amount;
+    const Cents converted = convertedCents(amount, v.rate);
     const qint32 incomeId = MainCls().GetDtlID();
     run(QStringLiteral("insert into tbl_inexdata (ID,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID,IsSum ) values (")
         + idText(incomeId) + QStringLiteral(",'") + QString::number(TransferIncomeItem(v.itemCode)) + QStringLiteral("',")
-        + ModMain::SqlNumber(converted) + QStringLiteral(",'") + idText(v.target) + QStringLiteral("',") + date + u',' + remark
+        + SqlCentsValue(converted) + QStringLiteral(",'") + idText(v.target) + QStringLiteral("',") + date + u',' + remark
         + QStringLiteral(",'',") + quoted(MainCls().PubLoginID()) + QStringLiteral(",'N' )"));
     addTo(v.target, converted);
     return incomeId;
@@ -147,7 +162,7 @@ RecordKind RecordKindOf(const QString& inOutKind)
 
 SaveResult AddInExRecord(const InExValues& v)
 {
-    requireAmount(v);
+    const Cents amount = requireAmount(v);
     if (v.transfer)
         requireTransfer(v);
     const QString item = quoted(QString::number(v.itemCode));
@@ -159,22 +174,22 @@ SaveResult AddInExRecord(const InExValues& v)
     SaveResult result{v.transfer ? SavePath::TransferAdd : SavePath::PlainAdd};
     if (v.transfer) {
         // The receiving row first: the expense row names it in BakID.
-        result.partnerId = insertPartner(v, date, remark);
+        result.partnerId = insertPartner(v, amount, date, remark);
         result.id = MainCls().GetDtlID();
         run(QStringLiteral("insert into tbl_inexdata (id,bakid,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID,IsSum,BakAct) values (")
-            + idText(result.id) + u',' + idText(result.partnerId) + u',' + item + u',' + ModMain::SqlNumber(v.amount)
+            + idText(result.id) + u',' + idText(result.partnerId) + u',' + item + u',' + SqlCentsValue(amount)
             + QStringLiteral(",'") + idText(v.account) + QStringLiteral("',") + date + u',' + remark
             + QStringLiteral(",'',") + login + QStringLiteral(",'N',") + idText(v.target) + u')');
-        takeFrom(v.account, v.amount);
+        takeFrom(v.account, amount);
     } else {
         result.id = MainCls().GetDtlID();
         run(QStringLiteral("insert into tbl_inexdata (ID,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID) values (")
-            + idText(result.id) + u',' + item + u',' + ModMain::SqlNumber(v.amount) + QStringLiteral(",'") + idText(v.account)
+            + idText(result.id) + u',' + item + u',' + SqlCentsValue(amount) + QStringLiteral(",'") + idText(v.account)
             + QStringLiteral("',") + date + u',' + remark + QStringLiteral(",'',") + login + u')');
         if (v.kind == RecordKind::Out)
-            takeFrom(v.account, v.amount);
+            takeFrom(v.account, amount);
         else
-            addTo(v.account, v.amount);
+            addTo(v.account, amount);
     }
     t.commit();
     return result;
@@ -182,7 +197,7 @@ SaveResult AddInExRecord(const InExValues& v)
 
 SaveResult EditInExRecord(qint32 id, const InExValues& v)
 {
-    requireAmount(v);
+    const Cents amount = requireAmount(v);
     const QString date = dateText(v);
     const QString remark = quoted(v.remark);
 
@@ -195,7 +210,7 @@ SaveResult EditInExRecord(qint32 id, const InExValues& v)
         requireTransfer(v);
 
     run(QStringLiteral("update tbl_inexdata set classid=") + quoted(QString::number(v.itemCode))
-        + QStringLiteral(",ocurramount=") + ModMain::SqlNumber(v.amount) + QStringLiteral(",corractcode='") + idText(v.account)
+        + QStringLiteral(",ocurramount=") + SqlCentsValue(amount) + QStringLiteral(",corractcode='") + idText(v.account)
         + QStringLiteral("',ocurrdate=") + date + QStringLiteral(",abstract=") + remark + QStringLiteral(" where id=")
         + idText(id));
 
@@ -204,10 +219,10 @@ SaveResult EditInExRecord(qint32 id, const InExValues& v)
         // The old amount goes back to the old account before the new one moves.
         if (v.kind == RecordKind::Out) {
             addTo(old->account, old->amount);
-            takeFrom(v.account, v.amount);
+            takeFrom(v.account, amount);
         } else {
             takeFrom(old->account, old->amount);
-            addTo(v.account, v.amount);
+            addTo(v.account, amount);
         }
         t.commit();
         return result;
@@ -230,10 +245,10 @@ SaveResult EditInExRecord(qint32 id, const InExValues& v)
         result.path = sameTarget ? (sameSource ? SavePath::SameTargetSameSource : SavePath::SameTargetNewSource)
                                  : (sameSource ? SavePath::NewTargetSameSource : SavePath::NewTargetNewSource);
         result.partnerId = old->partnerId;
-        const double converted = v.rate * v.amount;
+        const Cents converted = convertedCents(amount, v.rate);
         // A partner moved to a new target shows there, even if its old
         // account was deleted and had hidden it.
-        run(QStringLiteral("update tbl_inexdata set ocurramount=") + ModMain::SqlNumber(converted) + QStringLiteral(",corractcode='")
+        run(QStringLiteral("update tbl_inexdata set ocurramount=") + SqlCentsValue(converted) + QStringLiteral(",corractcode='")
             + idText(v.target) + QStringLiteral("',ocurrdate=") + date + QStringLiteral(",abstract=") + remark
             + (sameTarget ? QString() : QStringLiteral(",RecStatus=''")) + QStringLiteral(" where id=")
             + idText(old->partnerId));
@@ -246,14 +261,14 @@ SaveResult EditInExRecord(qint32 id, const InExValues& v)
         // No partner, or one deleted on its own (which already took its
         // amount off): the row gets a new receiving half.
         result.path = SavePath::NewlyLinked;
-        result.partnerId = insertPartner(v, date, remark);
+        result.partnerId = insertPartner(v, amount, date, remark);
         run(QStringLiteral("update tbl_inexdata set BakAct=") + idText(v.target) + QStringLiteral(",IsSum='N',BakID=")
             + idText(result.partnerId) + QStringLiteral(" where id=") + idText(id));
     } else {
         result.path = SavePath::NeverLinked;
     }
     addTo(old->account, old->amount);
-    takeFrom(v.account, v.amount);
+    takeFrom(v.account, amount);
     t.commit();
     return result;
 }

@@ -9,6 +9,10 @@
 // move, no half of a transfer) and its DbError reaches the caller. The old
 // state of a row is read inside that transaction, so a row that was deleted or
 // changed since the window showed it is never "given back" with stale values.
+//
+// Amounts are kept in whole cents: what a row holds and what a balance moves
+// by are the same cents figure, the receiving half of a transfer included
+// (its converted amount is rounded once, and the target moves by that).
 #include "platform/Amount.h"
 #include <QDate>
 #include <QString>
@@ -43,7 +47,7 @@ RecordKind RecordKindOf(const QString& inOutKind);
 struct InExValues {
     RecordKind kind = RecordKind::Out;
     int itemCode = 0;        // act.acode of the row
-    double amount = 0;       // the parsed amount, above 0
+    double amount = 0;       // the parsed amount, at least one cent; kept to cents
     qint32 account = 0;      // AccountInfo.ID of the row (the source of a transfer)
     QDate date;
     QString remark;          // as typed; escaped on its way into the statements

@@ -110,6 +110,7 @@ TEST_F(LoanWindowTest, AmountsAndPersonAreCheckedBeforeAnythingIsWritten)
         {"-500", "张三", "请输入发生金额！", "TxtMsum"},   // pasted: the key filter never saw it
         {"12abc", "张三", "请输入发生金额！", "TxtMsum"},
         {"0.004", "张三", "请输入发生金额！", "TxtMsum"},
+        {"0.125", "张三", "请输入发生金额！", "TxtMsum"},   // money has two decimals at most
         {"100", "   ", "请输入债务人！", "TxtPerson"},
     };
     FrmDebtDtl& w = open(DebtKind::Lent, 0);

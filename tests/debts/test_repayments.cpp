@@ -89,7 +89,7 @@ TEST_F(RepaymentTest, SavesAreCheckedForAmountAndCurrencyThenMoveTheAccount)
     const qint32 sid = AddLoan(DebtKind::Borrowed, loan(1000, kCash));
     auto w = window(DebtKind::Borrowed, sid);
     const QString before = snapshot();
-    for (const char* amount : {"0", "-500", "1e3", ""}) {
+    for (const char* amount : {"0", "-500", "1e3", "", "0.125", "12.345"}) {
         SCOPED_TRACE(amount);
         w->TxtMsum->setText(QLatin1String(amount));
         w->CmdOk->click();

@@ -137,7 +137,8 @@ TEST_F(DecimalCommaTest, TheLedgerGivesTheSameFiguresAsUnderTheCLocale)
         "price stored 12.5",
         "factor 12.5",
         "transfer 1=1000 2=1090.5 3=989.5 4=1000 5=1000",
-        "transfer edited 1=1000 2=987.375 3=997.75 4=1000 5=1000",
+        // 2.25 at the factor 12.5 is 28.125: the partner holds 28.13.
+        "transfer edited 1=1000 2=987.38 3=997.75 4=1000 5=1000",
         "transfer deleted 1=1000 2=959.25 3=1000 4=1000 5=1000",
         "balance shown 1234.56",
         "accounts 1=1000 2=959.25 3=1000 4=1234.56 5=1000 6=12.5",

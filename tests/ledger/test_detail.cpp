@@ -100,10 +100,28 @@ TEST_F(DetailTest, DeleteMovesBalancesByWhatTheRowsHold)
         std::function<std::vector<Step>()> make;
     };
     const Case cases[] = {
-        {"plain expense with more decimals than the list shows",
+        {"plain expense kept to the cent",
          [&] {
              const qint32 id = add(9001, 12.345, kFarm);
-             return std::vector<Step>{{"OUT", 9001, kFarm, id, {{kFarm, 12.345}}, {id}}};
+             return std::vector<Step>{{"OUT", 9001, kFarm, id, {{kFarm, 12.35}}, {id}}};
+         }},
+        // Rows written by other programs: one below zero goes back the other
+        // way (its minus must not meet the statement's into "--"), one with
+        // a third decimal at its cent.
+        {"expense stored below zero",
+         [&] {
+             const qint32 id = seedRow("9001", -5, kFarm);
+             return std::vector<Step>{{"OUT", 9001, kFarm, id, {{kFarm, -5}}, {id}}};
+         }},
+        {"income stored below zero",
+         [&] {
+             const qint32 id = seedRow("8001", -7.25, kFarm);
+             return std::vector<Step>{{"ENTRY", 8001, kFarm, id, {{kFarm, 7.25}}, {id}}};
+         }},
+        {"income stored with a third decimal",
+         [&] {
+             const qint32 id = seedRow("8001", 0.125, kFarm);
+             return std::vector<Step>{{"ENTRY", 8001, kFarm, id, {{kFarm, -0.13}}, {id}}};
          }},
         {"plain income",
          [&] {

@@ -57,7 +57,7 @@ TEST_F(InExWriterTest, PlainPathsMoveTheBalancesOfOldAndNewAccount)
         {"expense edit account", "9001", 50, 1, RecordKind::Out, 9001, 50, 2, {{1, 50}, {2, -50}}},
         {"income edit amount", "8001", 100, 2, RecordKind::Entry, 8002, 120.5, 2, {{2, 20.5}}},
         {"income edit account", "8001", 100, 2, RecordKind::Entry, 8001, 100, 4, {{2, -100}, {4, 100}}},
-        {"unchanged save", "9001", 12.345, 1, RecordKind::Out, 9001, 12.345, 1, {}},
+        {"unchanged save", "9001", 12.34, 1, RecordKind::Out, 9001, 12.34, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,10 +235,15 @@ TEST_F(InExWriterTest, EditOfARowThatIsNotTheUsersLiveRowWritesNothing)
     const qint32 foreign = MainCls().GetDtlID();
     env->exec(QStringLiteral("insert into Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,UserID,RecStatus) "
                              "values (%1,'9001',50,5,'BOB','')").arg(foreign));
+    // Hidden with its deleted account: its balance moves belong to the
+    // account's restore, not to a save.
+    const qint32 hidden = seedRow("9001", 50, 1);
+    env->exec(QStringLiteral("update Tbl_InExData set RecStatus='E' where ID=%1").arg(hidden));
     const QString before = snapshot();
-    for (const qint32 id : {deleted, foreign, qint32(999)}) {
+    for (const qint32 id : {deleted, foreign, hidden, qint32(999)}) {
         SCOPED_TRACE(id);
         EXPECT_THROW(EditInExRecord(id, values(RecordKind::Out, 9001, 80, 1)), RecordMissing);
+        EXPECT_THROW(DeleteInExRecord(id, RecordKind::Out), RecordMissing);
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(db().TransactionDepth(), 0);
     }
@@ -301,27 +306,12 @@ TEST_F(InExWriterTest, ImpossibleSavesAreRefusedBeforeAnyStatement)
     InExValues sameAccount = transfer(100, 3, 3, 1);
     InExValues noTarget = transfer(100, 3, 0, 1);
     InExValues notATransferItem = transfer(100, 3, 2, 1, 9001);
-    for (const InExValues& v : {zeroRate, sameAccount, noTarget, notATransferItem, values(RecordKind::Out, 9001, 0, 1)})
+    // Converted at 8, the most any ledger holds arrives as more than that.
+    InExValues convertedBeyond = transfer(kMaxAmount, 3, 2, 8);
+    for (const InExValues& v : {zeroRate, sameAccount, noTarget, notATransferItem, convertedBeyond,
+                                values(RecordKind::Out, 9001, 0, 1), values(RecordKind::Out, 9001, 0.004, 1)})
         EXPECT_THROW(AddInExRecord(v), std::invalid_argument);
     EXPECT_EQ(snapshot(), before);
-}
-
-TEST_F(InExWriterTest, CorrectionsUseTheStoredAmountToTheLastBit)
-{
-    // Amounts with more digits than a 15-digit text keeps: a converted
-    // transfer (price 8 into price 3) and a plain record.
-    env->exec("update BillRate set PPrice=3 where Acode='2001'");
-    const double amount = 1234.5678901234567;
-    const double factor = 8.0 / 3.0;
-    const SaveResult pair = AddInExRecord(transfer(amount, kGold, kBank, factor));
-    const qint32 plain = AddInExRecord(values(RecordKind::Out, 9001, amount, kCash)).id;
-    const auto added = balances();
-    DeleteInExRecord(pair.id, RecordKind::Out);
-    DeleteInExRecord(plain, RecordKind::Out);
-    const auto after = balances();
-    EXPECT_EQ(after.at(kGold), added.at(kGold) + amount);
-    EXPECT_EQ(after.at(kBank), added.at(kBank) - factor * amount);
-    EXPECT_EQ(after.at(kCash), added.at(kCash) + amount);
 }
 
 TEST_F(InExWriterTest, AmountsBeyondAnyLedgerAreRefused)

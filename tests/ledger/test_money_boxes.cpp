@@ -1,7 +1,7 @@
 // Every box that takes money or a price (the record's amount, the account's
 // balance, the currency's price) reads typed and pasted text the same strict
 // way: what is not exactly a number is refused with the box marked, never
-// stored as some other number.
+// stored as some other number. Money boxes take at most two decimals.
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "ledger/FrmAccountInfo.h"
@@ -134,6 +134,8 @@ TEST_F(MoneyBoxesTest, TypedAndPastedAmountsOverEveryMoneyBox)
         // The balance box alone reads a minus: expenses can take a balance
         // below zero, and the box shows it so.
         bool balanceOnly = false;
+        // Money takes at most two decimals; the price box alone keeps more.
+        bool priceOnly = false;
     };
     const Case cases[] = {
         {"12.5", How::Paste, 12.5},
@@ -153,6 +155,10 @@ TEST_F(MoneyBoxesTest, TypedAndPastedAmountsOverEveryMoneyBox)
         {"1e3", How::Paste, std::nullopt},
         {"-5", How::Paste, -5.0, false, true},
         {"1.2.3", How::Paste, std::nullopt},
+        {"0.125", How::Paste, 0.125, false, false, true},
+        {"0.125", How::Type, 0.125, false, false, true},
+        {"12.345", How::Paste, 12.345, false, false, true},
+        {"12.3", How::Paste, 12.3},
         {"1000000000000.5", How::Paste, std::nullopt},
         {"99999999999999999999", How::Paste, std::nullopt},
         // Typed text passes the key filter first: the comma never arrives.
@@ -164,7 +170,9 @@ TEST_F(MoneyBoxesTest, TypedAndPastedAmountsOverEveryMoneyBox)
             const QString text = QString::fromUtf8(c.text);
             SCOPED_TRACE(std::string(m.name) + " <" + c.text + ">");
             const bool balance = std::string(m.name) == "account balance";
-            const std::optional<double> expected = c.balanceOnly && !balance ? std::nullopt : c.stored;
+            const bool price = std::string(m.name) == "currency price";
+            const std::optional<double> expected =
+                (c.balanceOnly && !balance) || (c.priceOnly && !price) ? std::nullopt : c.stored;
             ScriptedMessages shown;
             QLineEdit* box = nullptr;
             QWidget* window = nullptr;
