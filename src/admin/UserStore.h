@@ -4,14 +4,14 @@
 // statements only through the quoting helper, encoded passwords included
 // (an encoded password can hold a quote), and a password is stored and
 // checked only through ModMain::EncodePassword.
+#include "core/SqlPieces.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace pellory {
 
-// The administrators' group.
-inline constexpr const char16_t* kAdminGroupCode = u"0001";
 // Whether the signed-in user belongs to the administrators' group.
 bool LoginIsAdministrator();
 

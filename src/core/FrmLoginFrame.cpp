@@ -2,6 +2,7 @@
 
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
+#include "core/SqlPieces.h"
 #include "core/Globals.h"
 #include "core/MDIMain.h"
 #include "core/ModMain.h"
@@ -29,7 +30,6 @@ namespace pellory {
 
 namespace {
 
-const QString kAdminGroup = QStringLiteral("0001");
 // Every this many starts the user is reminded to back up.
 constexpr qint64 kBackupEvery = 40;
 
@@ -276,7 +276,7 @@ void FrmLoginFrame::switchMainWindowOn()
     main_.Panel(1)->setText(QStringLiteral("欢迎您，") + MainCls().PubLoginName());
     for (QAction* menu : {main_.mnuBase, main_.mnuDate, main_.mnuReport, main_.menuChgPWD, main_.mnuWizard})
         main_.SetMenuEnabled(menu, true);
-    const bool admin = MainCls().PubLoginGroupID().toString() == kAdminGroup;
+    const bool admin = MainCls().PubLoginGroupID().toString() == QStringView(kAdminGroupCode);
     for (QAction* menu : {main_.menuGroup, main_.menuRight, main_.menuAddUser})
         main_.SetMenuEnabled(menu, admin);
     main_.menuSysLogin->setText(QStringLiteral("重新登录"));

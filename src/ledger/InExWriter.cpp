@@ -2,6 +2,7 @@
 
 #include "core/ClsMain.h"
 #include "core/Globals.h"
+#include "core/SqlPieces.h"
 #include "core/ModMain.h"
 #include "ledger/CodeStore.h"
 
@@ -120,7 +121,7 @@ qint32 insertPartner(const InExValues& v, const QString& date, const QString& re
 
 QString dateText(const InExValues& v)
 {
-    return quoted(v.date.toString(QStringLiteral("yyyy-MM-dd")));
+    return quoted(DateText(v.date));
 }
 
 } // namespace

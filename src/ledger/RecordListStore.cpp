@@ -1,6 +1,7 @@
 #include "ledger/RecordListStore.h"
 
 #include "core/ClsMain.h"
+#include "core/SqlPieces.h"
 
 namespace pellory::recordlist {
 
@@ -13,7 +14,7 @@ QString quoted(const QString& text)
 
 QString dateText(const QDate& date)
 {
-    return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+    return u'\'' + DateText(date) + u'\'';
 }
 
 } // namespace
