@@ -319,7 +319,7 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
         result.tables.push_back(rows);
     }
     // Indexes are built from the rows now in place; views and triggers last.
-    for (const QString type : {QStringLiteral("index"), QStringLiteral("view"), QStringLiteral("trigger")})
+    for (const QString& type : {QStringLiteral("index"), QStringLiteral("view"), QStringLiteral("trigger")})
         for (const SchemaRow& row : *schema)
             if (row.type == type && !row.sql.isEmpty() && !internalName(row.name) && !target.exec(row.sql))
                 return failed(target.errorText(), newPath);
