@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/MDIMain.h"
 #include "core/ModMain.h"
+#include "core/SignInStore.h"
 #include "platform/Accessible.h"
 #include "platform/DbError.h"
 #include "platform/KeyFilter.h"
@@ -159,10 +160,7 @@ FrmLoginFrame::FrmLoginFrame(MDIMain& main) : QDialog(&main), main_(main)
 
 void FrmLoginFrame::Form_Load()
 {
-    MainCls().IniCbo(*CboUserID,
-                     QStringLiteral("Select Distinct UserID  From IUSER Where (RecStatus<>'D' or RecStatus is Null) "
-                                    "Order By UserID"),
-                     1);
+    MainCls().IniCbo(*CboUserID, SignInStore::UserIdsSql(), 1);
     txtLoginID->setText(setting(QStringLiteral("LoginID"), QStringLiteral("LoginName"), QStringLiteral("ADMIN")));
     txtLoginID->setFocus();
 }
@@ -228,16 +226,12 @@ void FrmLoginFrame::CmdOk_Click()
 {
     encodedPassword_ = ModMain::EncodePassword(txtLoginPwd->text());
     const QString id = txtLoginID->text();
-    // A deleted user is not a user: it signs in as little as an unknown id.
-    const QString userWhere = QStringLiteral(" FROM IUSER WHERE USERID='") + ModMain::FixSqlQuote(id)
-        + QStringLiteral("' AND (RecStatus<>'D' or RecStatus is Null)");
+    const QString loginId = Trim(id);
     Recordset user;
     try {
-        if (DbConnection.Execute(QStringLiteral("SELECT USERID") + userWhere).RecordCount() == 0)
+        if (!SignInStore::UserExists(loginId))
             return refuse(txtLoginID, QStringLiteral("用户名称错误！"));
-        user = DbConnection.Execute(QStringLiteral("SELECT USERID,PSWORD,GROUPID,UserName") + userWhere
-                                    + QStringLiteral(" AND PSWORD='") + ModMain::FixSqlQuote(encodedPassword_)
-                                    + QStringLiteral("'"));
+        user = SignInStore::Match(loginId, encodedPassword_);
     } catch (const DbError& e) {
         MsgBox(e.description(), mb::Exclamation);
         return;
@@ -247,7 +241,6 @@ void FrmLoginFrame::CmdOk_Click()
 
     // What the previous user opened must not stay on screen, or be saved,
     // for someone else.
-    const QString loginId = Trim(id);
     const QString previous = MainCls().PubLoginID();
     QString stillOpen;
     if (!previous.isEmpty() && previous.compare(loginId, Qt::CaseInsensitive) != 0
@@ -298,7 +291,7 @@ void FrmLoginFrame::afterSignIn()
     } catch (...) {
     }
     try {
-        const double count = MainCls().GetFieldValue(QStringLiteral("Select UseCount From Para ")).toDouble();
+        const double count = SignInStore::UseCount();
         // Halves go to the even neighbour.
         const auto starts = static_cast<qint64>(std::nearbyint(count));
         if (starts % kBackupEvery == kBackupEvery - 1)
