@@ -31,7 +31,6 @@ class CodeStore {
 public:
     explicit CodeStore(QString prefix) : prefix_(std::move(prefix)) {}
 
-    const QString& Prefix() const { return prefix_; }
     bool IsCurrency() const { return prefix_ == QStringView(codegroup::Currency); }
 
     // The grid's query: id, code and name of the group's live codes.

@@ -109,7 +109,6 @@ public:
         }
     }
     void commit() { conn_.CommitTrans(); done_ = true; }
-    void rollback() { conn_.RollbackTrans(); done_ = true; }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
