@@ -8,10 +8,11 @@ cd "$(dirname "$0")/.."
 pellory_install_deps
 
 build=build
-flags=()
+# A new compiler warning fails the build.
+flags=(-DPELLORY_WERROR=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
-  flags=(-DPELLORY_SANITIZE=ON -DPELLORY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+  flags+=(-DPELLORY_SANITIZE=ON -DPELLORY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
   # Qt keeps some allocations for the life of the process; the leak checker
   # would report those, not ours. Every other report fails the run.
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1

@@ -115,8 +115,7 @@ void FrmWizard_AddUser::showEvent(QShowEvent* event)
 
 void FrmWizard_AddUser::LoadGroups()
 {
-    const Recordset rs = DbConnection.Execute(QStringLiteral(
-        "Select GroupID,GroupName from IGroup Where (RecStatus<>'D' or RecStatus is Null) order by groupid"));
+    const Recordset rs = GroupStore::List();
     LstItem->clear();
     CboItem->clear();
     for (int row = 0; row < rs.RecordCount(); ++row) {
@@ -159,7 +158,8 @@ void FrmWizard_AddUser::CmdOk_Click()
         return;
     }
     try {
-        if (UserStore::Add(TxtUserID->text(), TxtUserName->text(), TxtPWD->text(), LstItem->item(groupRow)->text())
+        if (UserStore::Add(Trim(TxtUserID->text()), Trim(TxtUserName->text()), TxtPWD->text(),
+                           Trim(LstItem->item(groupRow)->text()))
             == UserStore::AddResult::IdTaken)
             return refuse(TxtUserID, QStringLiteral("已经有该用户代号，请更换！"));
     } catch (const DbError& e) {

@@ -1,22 +1,27 @@
 #pragma once
 // The statements behind the user and group windows, the add-user wizard and
-// the password change. Every write is one transaction; text reaches the
-// statements only through the quoting helper, encoded passwords included
-// (an encoded password can hold a quote), and a password is stored and
-// checked only through ModMain::EncodePassword.
+// the password change. Every write is one transaction; every value, encoded
+// passwords included (an encoded password can hold a quote), is bound, never
+// written into the statement, and a password is stored and checked only
+// through ModMain::EncodePassword.
+#include "core/SqlPieces.h"
+#include "platform/Recordset.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace pellory {
 
-// The administrators' group.
-inline constexpr const char16_t* kAdminGroupCode = u"0001";
 // Whether the signed-in user belongs to the administrators' group.
 bool LoginIsAdministrator();
 
 class UserStore {
 public:
+    // Id and name of the live users by id.
+    static Recordset List();
+    // Every field of the user's row, deleted or not; no row when none has the id.
+    static Recordset Row(const QString& id);
     enum class AddResult { Added, IdTaken };
     // Adds a user with the clear password encoded, unless a row, deleted or
     // live, already has the id. Sys and RecStatus are left empty.
@@ -39,8 +44,8 @@ public:
 
 class GroupStore {
 public:
-    // The grid's query: code and name of the live groups by code.
-    static QString ListSql();
+    // Code and name of the live groups by code.
+    static Recordset List();
     enum class AddResult { Added, CodeTaken };
     // Adds a group unless a row, deleted or live, already has the code.
     static AddResult Add(const QString& code, const QString& name);

@@ -113,7 +113,7 @@ bool frmGroup::eventFilter(QObject* watched, QEvent* event)
 void frmGroup::Form_Load()
 {
     try {
-        Recordset rs = DbConnection.Execute(GroupStore::ListSql());
+        Recordset rs = GroupStore::List();
         GrdData->Clear();
         GrdData->setRows(1);
         GrdData->setCols(3);

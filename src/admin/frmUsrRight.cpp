@@ -203,8 +203,7 @@ void frmUsrRight::Form_Load()
     root->setIcon(0, style()->standardIcon(QStyle::SP_DirHomeIcon));
     root->setExpanded(true);
     try {
-        const Recordset rs = DbConnection.Execute(
-            QStringLiteral("SELECT USERID,USERNAME FROM IUSER Where (RecStatus<>'D' or RecStatus is Null) ORDER BY USERID "));
+        const Recordset rs = UserStore::List();
         for (int r = 0; r < rs.RecordCount(); ++r)
             addNode(rs.at(r, 0).toString(), ClsMainBase::NulltoStr(rs.at(r, 1)));
     } catch (const DbError& e) {
@@ -228,8 +227,7 @@ void frmUsrRight::TreeView_DblClick(QTreeWidgetItem* node)
     const QString id = node->data(0, kIdRole).toString();
     Recordset rs;
     try {
-        rs = DbConnection.Execute(QStringLiteral("SELECT * FROM IUSER WHERE USERID='")
-                                  + ClsMainBase::SingleStrConv(id) + u'\'');
+        rs = UserStore::Row(id);
     } catch (const DbError& e) {
         showError(e);
         return;
@@ -287,7 +285,7 @@ void frmUsrRight::TxtGroupID_Change()
     if (code.size() != 4)
         return;
     try {
-        if (const auto name = GroupStore::NameOf(code))
+        if (const auto name = GroupStore::NameOf(Trim(code)))
             TxtGroupName->setText(*name);
     } catch (const DbError& e) {
         showError(e);

@@ -458,7 +458,7 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
     {
         QStringList empty;
         for (const TableRows& rows : result.tables)
-            for (const QString essential : {QStringLiteral("IUser"), QStringLiteral("IGroup"), QStringLiteral("Para")})
+            for (const auto& essential : {QStringLiteral("IUser"), QStringLiteral("IGroup"), QStringLiteral("Para")})
                 if (rows.table.compare(essential, Qt::CaseInsensitive) == 0 && rows.kept == 0 && rows.lost != 0)
                     empty << rows.table;
         if (!empty.isEmpty()) {
@@ -469,7 +469,7 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
         }
     }
     // Indexes are built from the rows now in place; views and triggers last.
-    for (const QString type : {QStringLiteral("index"), QStringLiteral("view"), QStringLiteral("trigger")})
+    for (const QString& type : {QStringLiteral("index"), QStringLiteral("view"), QStringLiteral("trigger")})
         for (const SchemaRow& row : *schema)
             if (row.type == type && !row.sql.isEmpty() && !internalName(row.name) && !target.exec(row.sql))
                 return failed(target.errorText(), newPath);

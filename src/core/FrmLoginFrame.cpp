@@ -2,9 +2,11 @@
 
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
+#include "core/SqlPieces.h"
 #include "core/Globals.h"
 #include "core/MDIMain.h"
 #include "core/ModMain.h"
+#include "core/SignInStore.h"
 #include "platform/Accessible.h"
 #include "platform/DbCause.h"
 #include "platform/DbError.h"
@@ -30,7 +32,6 @@ namespace pellory {
 
 namespace {
 
-const QString kAdminGroup = QStringLiteral("0001");
 // Every this many starts the user is reminded to back up.
 constexpr qint64 kBackupEvery = 40;
 
@@ -160,10 +161,7 @@ FrmLoginFrame::FrmLoginFrame(MDIMain& main) : QDialog(&main), main_(main)
 
 void FrmLoginFrame::Form_Load()
 {
-    MainCls().IniCbo(*CboUserID,
-                     QStringLiteral("Select Distinct UserID  From IUSER Where (RecStatus<>'D' or RecStatus is Null) "
-                                    "Order By UserID"),
-                     1);
+    MainCls().IniCbo(*CboUserID, SignInStore::UserIdsSql(), 1);
     txtLoginID->setText(setting(QStringLiteral("LoginID"), QStringLiteral("LoginName"), QStringLiteral("ADMIN")));
     txtLoginID->setFocus();
 }
@@ -229,16 +227,12 @@ void FrmLoginFrame::CmdOk_Click()
 {
     encodedPassword_ = ModMain::EncodePassword(txtLoginPwd->text());
     const QString id = txtLoginID->text();
-    // A deleted user is not a user: it signs in as little as an unknown id.
-    const QString userWhere = QStringLiteral(" FROM IUSER WHERE USERID='") + ModMain::FixSqlQuote(id)
-        + QStringLiteral("' AND (RecStatus<>'D' or RecStatus is Null)");
+    const QString loginId = Trim(id);
     Recordset user;
     try {
-        if (DbConnection.Execute(QStringLiteral("SELECT USERID") + userWhere).RecordCount() == 0)
+        if (!SignInStore::UserExists(loginId))
             return refuse(txtLoginID, QStringLiteral("用户名称错误！"));
-        user = DbConnection.Execute(QStringLiteral("SELECT USERID,PSWORD,GROUPID,UserName") + userWhere
-                                    + QStringLiteral(" AND PSWORD='") + ModMain::FixSqlQuote(encodedPassword_)
-                                    + QStringLiteral("'"));
+        user = SignInStore::Match(loginId, encodedPassword_);
     } catch (const DbError& e) {
         MsgBox(dbFailureText(e), mb::Exclamation);
         return;
@@ -248,7 +242,6 @@ void FrmLoginFrame::CmdOk_Click()
 
     // What the previous user opened must not stay on screen, or be saved,
     // for someone else.
-    const QString loginId = Trim(id);
     const QString previous = MainCls().PubLoginID();
     QString stillOpen;
     if (!previous.isEmpty() && previous.compare(loginId, Qt::CaseInsensitive) != 0
@@ -277,7 +270,7 @@ void FrmLoginFrame::switchMainWindowOn()
     main_.Panel(1)->setText(QStringLiteral("欢迎您，") + MainCls().PubLoginName());
     for (QAction* menu : {main_.mnuBase, main_.mnuDate, main_.mnuReport, main_.menuChgPWD, main_.mnuWizard})
         main_.SetMenuEnabled(menu, true);
-    const bool admin = MainCls().PubLoginGroupID().toString() == kAdminGroup;
+    const bool admin = MainCls().PubLoginGroupID().toString() == QStringView(kAdminGroupCode);
     for (QAction* menu : {main_.menuGroup, main_.menuRight, main_.menuAddUser})
         main_.SetMenuEnabled(menu, admin);
     main_.menuSysLogin->setText(QStringLiteral("重新登录"));
@@ -299,7 +292,7 @@ void FrmLoginFrame::afterSignIn()
     } catch (...) {
     }
     try {
-        const double count = MainCls().GetFieldValue(QStringLiteral("Select UseCount From Para ")).toDouble();
+        const double count = SignInStore::UseCount();
         // Halves go to the even neighbour.
         const auto starts = static_cast<qint64>(std::nearbyint(count));
         if (starts % kBackupEvery == kBackupEvery - 1)

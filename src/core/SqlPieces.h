@@ -2,6 +2,7 @@
 // Pieces of SQL that every store writes the same way.
 #include "platform/Amount.h"
 
+#include <QDate>
 #include <QString>
 
 namespace pellory {
@@ -30,6 +31,17 @@ inline QString MoveBalanceSql(qint64 account, Cents delta)
 {
     return QStringLiteral("update AccountInfo set Msum=(cast(round(Msum*100) as integer)+(") + QString::number(delta)
         + QStringLiteral("))/100.0 where ID=") + QString::number(account) + u' ';
+}
+
+// The administrators' group: its members manage users and codes and keep no
+// accounts of their own.
+inline constexpr const char16_t* kAdminGroupCode = u"0001";
+
+// The form every date is stored in, so that text comparison orders by time.
+inline constexpr const char16_t* kDateForm = u"yyyy-MM-dd";
+inline QString DateText(const QDate& date)
+{
+    return date.toString(QStringView(kDateForm));
 }
 
 } // namespace pellory

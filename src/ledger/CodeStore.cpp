@@ -26,7 +26,7 @@ QString idText(qint64 id)
 
 bool IsAdminGroup(const Value& groupId)
 {
-    return groupId.toString() == QStringView(kAdminGroupID);
+    return groupId.toString() == QStringView(kAdminGroupCode);
 }
 
 QString CodeStore::groupCondition() const

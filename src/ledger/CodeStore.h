@@ -3,6 +3,7 @@
 // of a currency, and the save and delete of one code with its price row. Each
 // write is one transaction, so a refused statement leaves nothing half done
 // and the window can show the database's own text.
+#include "core/SqlPieces.h"
 #include "platform/Value.h"
 
 #include <QString>
@@ -10,9 +11,8 @@
 
 namespace pellory {
 
-// The administrators' group: its members may delete any code and may not
-// keep accounts of their own.
-inline constexpr const char16_t* kAdminGroupID = u"0001";
+// Whether a group is the administrators' (kAdminGroupCode): its members may
+// delete any code and may not keep accounts of their own.
 bool IsAdminGroup(const Value& groupId);
 
 // The five code groups (first two characters of act.acode).
@@ -28,7 +28,6 @@ class CodeStore {
 public:
     explicit CodeStore(QString prefix) : prefix_(std::move(prefix)) {}
 
-    const QString& Prefix() const { return prefix_; }
     bool IsCurrency() const { return prefix_ == QStringView(codegroup::Currency); }
 
     // The grid's query: id, code and name of the group's live codes.

@@ -53,15 +53,41 @@ struct Twin {
 };
 
 constexpr Twin kEntryTwin{
-    "FrmEntry", "账户收入信息", "收入年月", codegroup::Income, "  ", "Acode", "收入项目", "收入金额",
-    "资金收入分布图", "ENTRY", "", "'8009'", "请双击发生资金收入的项目所在的行 ", "请选择发生资金收入的账户",
-    "请选择发生资金收入的年月", nullptr,
+    .objectName = "FrmEntry",
+    .caption = "账户收入信息",
+    .monthLabel = "收入年月",
+    .group = codegroup::Income,
+    .loadCodeHead = "  ",
+    .refreshCodeHead = "Acode",
+    .itemHead = "收入项目",
+    .amountHead = "收入金额",
+    .chartTitle = "资金收入分布图",
+    .kindText = "ENTRY",
+    .cashExcluded = "",
+    .otherExcluded = "'8009'",
+    .gridTip = "请双击发生资金收入的项目所在的行 ",
+    .accountTip = "请选择发生资金收入的账户",
+    .monthTip = "请选择发生资金收入的年月",
+    .chartTip = nullptr,
 };
 
 constexpr Twin kOutTwin{
-    "FrmOUT", "账户支出信息", "支出年月", codegroup::Expense, "", "", "支出项目", "支出金额", "资金支出分布图", "OUT",
-    "'9013','9015'", "", "显示支出项目及对应的金额！", "选择发生资金支出的账户名称！", "选择发生资金支出的年月！",
-    "以图表形式显示账户支出的各个项目的比例！",
+    .objectName = "FrmOUT",
+    .caption = "账户支出信息",
+    .monthLabel = "支出年月",
+    .group = codegroup::Expense,
+    .loadCodeHead = "",
+    .refreshCodeHead = "",
+    .itemHead = "支出项目",
+    .amountHead = "支出金额",
+    .chartTitle = "资金支出分布图",
+    .kindText = "OUT",
+    .cashExcluded = "'9013','9015'",
+    .otherExcluded = "",
+    .gridTip = "显示支出项目及对应的金额！",
+    .accountTip = "选择发生资金支出的账户名称！",
+    .monthTip = "选择发生资金支出的年月！",
+    .chartTip = "以图表形式显示账户支出的各个项目的比例！",
 };
 
 const Twin& twinOf(RecordKind kind)

@@ -34,23 +34,23 @@ struct Twin {
 };
 
 constexpr Twin kEntryTwin{
-    "FrmWizard_entry",
-    "账户收入向导",
-    "账户收入",
-    {"1.请选择发生资金收入的账户", "2.请选择发生资金收入的年月", "3.请选择发生资金收入的项目"},
-    {"请选择发生资金收入的账户", "请选择发生资金收入的年月", "请选择发生资金收入的项目"},
-    codegroup::Income,
-    "ENTRY",
+    .objectName = "FrmWizard_entry",
+    .caption = "账户收入向导",
+    .heading = "账户收入",
+    .steps = {"1.请选择发生资金收入的账户", "2.请选择发生资金收入的年月", "3.请选择发生资金收入的项目"},
+    .tips = {"请选择发生资金收入的账户", "请选择发生资金收入的年月", "请选择发生资金收入的项目"},
+    .group = codegroup::Income,
+    .kindText = "ENTRY",
 };
 
 constexpr Twin kOutTwin{
-    "FrmWizard_Out",
-    "账户支出信息",
-    "账户支出",
-    {"1.请选择发生资金支出的账户", "2.请选择发生资金支出的年月", "3.请选择发生资金支出的项目"},
-    {"请选择发生资金支出的账户", "请选择发生资金支出的年月", "请选择发生资金支出的项目"},
-    codegroup::Expense,
-    "OUT",
+    .objectName = "FrmWizard_Out",
+    .caption = "账户支出信息",
+    .heading = "账户支出",
+    .steps = {"1.请选择发生资金支出的账户", "2.请选择发生资金支出的年月", "3.请选择发生资金支出的项目"},
+    .tips = {"请选择发生资金支出的账户", "请选择发生资金支出的年月", "请选择发生资金支出的项目"},
+    .group = codegroup::Expense,
+    .kindText = "OUT",
 };
 
 const Twin& twinOf(RecordKind kind)

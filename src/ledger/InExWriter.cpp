@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "core/Globals.h"
 #include "core/SqlPieces.h"
+#include "core/ModMain.h"
 #include "ledger/CodeStore.h"
 
 #include <cmath>
@@ -135,7 +136,7 @@ qint32 insertPartner(const InExValues& v, Cents amount, const QString& date, con
 
 QString dateText(const InExValues& v)
 {
-    return quoted(v.date.toString(QStringLiteral("yyyy-MM-dd")));
+    return quoted(DateText(v.date));
 }
 
 } // namespace

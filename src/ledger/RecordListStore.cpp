@@ -15,7 +15,7 @@ QString quoted(const QString& text)
 
 QString dateText(const QDate& date)
 {
-    return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+    return u'\'' + DateText(date) + u'\'';
 }
 
 } // namespace

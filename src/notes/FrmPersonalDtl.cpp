@@ -193,7 +193,8 @@ void FrmPersonalDtl::CmdOk_Click()
         }
         NoteFields fields;
         fields.date = DTPicker->date();
-        fields.text = text->toPlainText();
+        // Line breaks and tabs at the ends are as empty as blanks.
+        fields.text = text->toPlainText().trimmed();
         fields.done = ChkIsOK && ChkIsOK->isChecked();
         fields.remind = ChkIsAlarm && ChkIsAlarm->isChecked();
 

@@ -172,12 +172,11 @@ void FrmPersonalList::Form_Load()
         return;
     }
     // This month's rows (memo: not done), whatever the boxes show.
-    fill(NoteStore::ListSql(kind_, true, month, true));
+    fill(NoteStore::List(kind_, true, month, true));
 }
 
-void FrmPersonalList::fill(const QString& sql)
+void FrmPersonalList::fill(Recordset rs)
 {
-    Recordset rs = DbConnection.Execute(sql);
     GrdData->setRows(1);
     GrdData->setRedraw(false);
     struct Redraw {
@@ -197,7 +196,7 @@ void FrmPersonalList::CmdRefresh_Click()
         ~Done() { flag = false; }
     } done{busy_};
 
-    fill(NoteStore::ListSql(kind_, ChkOK->isChecked(), NoteStore::MonthOf(DTPicker->date()),
+    fill(NoteStore::List(kind_, ChkOK->isChecked(), NoteStore::MonthOf(DTPicker->date()),
                             ChkIsOK && ChkIsOK->isChecked()));
     MDIMain* main = MDIMain::loaded();
     if (!main)

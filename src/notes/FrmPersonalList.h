@@ -60,7 +60,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fill(const QString& sql);
+    void fill(Recordset rs);
     // Shows the entry window modally; refreshes unless it was left with its
     // exit button.
     void runEntry(qint32 editMode, const QString& sno);

@@ -2,6 +2,7 @@
 
 #include "core/ClsMain.h"
 #include "core/Globals.h"
+#include "core/SqlPieces.h"
 #include "platform/Connection.h"
 
 #include <cmath>
@@ -10,22 +11,9 @@ namespace pellory {
 
 namespace {
 
-const QString kLive = QStringLiteral("(RecStatus<>'D' or RecStatus is Null)");
-
 QString flag(bool on)
 {
-    return on ? QStringLiteral("'Y'") : QStringLiteral("'N'");
-}
-
-QString quoted(const QString& typed)
-{
-    // Line breaks and tabs at the ends are as empty as blanks.
-    return u'\'' + ClsMainBase::SingleStrConv(typed.trimmed()) + u'\'';
-}
-
-QString dateText(const QDate& date)
-{
-    return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+    return on ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
 } // namespace
@@ -52,22 +40,25 @@ std::optional<qint64> NoteStore::ParseSno(const QString& text)
 
 QString NoteStore::MonthOf(const QDate& date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd")).left(7);
+    return DateText(date).left(7);
 }
 
-QString NoteStore::ListSql(NoteKind kind, bool monthOnly, const QString& month, bool notDoneOnly)
+Recordset NoteStore::List(NoteKind kind, bool monthOnly, const QString& month, bool notDoneOnly)
 {
     const bool flags = HasFlags(kind);
     const QString dateField = flags ? QStringLiteral("PLANDate") : QStringLiteral("NoteDate");
     QString sql = flags ? QStringLiteral("Select Sno,PLANDate,pRemark,PIsOK,pisAlarm from ")
                         : QStringLiteral("Select Sno,NoteDate,Remark from ");
-    sql += Table(kind) + QStringLiteral(" where ") + kLive;
+    sql += Table(kind) + QStringLiteral(" where ") + LiveRecord();
     if (flags && notDoneOnly)
         sql += QStringLiteral(" and PIsOK='N'");
-    if (monthOnly)
-        sql += QStringLiteral(" and left(") + dateField + QStringLiteral(",7)=") + quoted(month);
+    Connection::Params params;
+    if (monthOnly) {
+        sql += QStringLiteral(" and left(") + dateField + QStringLiteral(",7)=?");
+        params.emplace_back(month);
+    }
     sql += flags ? QStringLiteral(" order by PISOK,PLANDate,Sno") : QStringLiteral(" order by NoteDate,Sno");
-    return sql;
+    return DbConnection.Execute(sql, params);
 }
 
 std::optional<NoteRow> NoteStore::Load(NoteKind kind, qint64 sno)
@@ -75,7 +66,7 @@ std::optional<NoteRow> NoteStore::Load(NoteKind kind, qint64 sno)
     const QString sql = HasFlags(kind)
         ? QStringLiteral("Select Plandate,PRemark,PIsOK,pISAlarm from ") + Table(kind)
         : QStringLiteral("Select Notedate,Remark from PNote");
-    const Recordset rs = DbConnection.Execute(sql + QStringLiteral(" where SNO=") + QString::number(sno) + u' ');
+    const Recordset rs = DbConnection.Execute(sql + QStringLiteral(" where SNO=?"), {sno});
     if (rs.RecordCount() < 1)
         return std::nullopt;
     NoteRow row;
@@ -91,15 +82,14 @@ std::optional<NoteRow> NoteStore::Load(NoteKind kind, qint64 sno)
 qint64 NoteStore::Add(NoteKind kind, const NoteFields& f)
 {
     Transaction t(DbConnection);
-    const QString time = u'\'' + MainCls().GetServerTime() + u'\'';
+    const QString time = MainCls().GetServerTime();
     if (HasFlags(kind)) {
         DbConnection.ExecuteNonQuery(QStringLiteral("INSERT INTO ") + Table(kind)
-                                     + QStringLiteral(" (PlanDate,PRemark,PIsOK,PisAlarm,CreateTime) VALUES(")
-                                     + dateText(f.date) + u',' + quoted(f.text) + u',' + flag(f.done) + u','
-                                     + flag(f.remind) + u',' + time + u')');
+                                         + QStringLiteral(" (PlanDate,PRemark,PIsOK,PisAlarm,CreateTime) VALUES(?,?,?,?,?)"),
+                                     {DateText(f.date), f.text, flag(f.done), flag(f.remind), time});
     } else {
-        DbConnection.ExecuteNonQuery(QStringLiteral("INSERT INTO PNOTE (NoteDate,Remark,CreateTime) VALUES(")
-                                     + dateText(f.date) + u',' + quoted(f.text) + u',' + time + u')');
+        DbConnection.ExecuteNonQuery(QStringLiteral("INSERT INTO PNOTE (NoteDate,Remark,CreateTime) VALUES(?,?,?)"),
+                                     {DateText(f.date), f.text, time});
     }
     const qint64 sno = DbConnection.LastInsertId();
     t.commit();
@@ -109,21 +99,16 @@ qint64 NoteStore::Add(NoteKind kind, const NoteFields& f)
 bool NoteStore::Update(NoteKind kind, qint64 sno, const NoteFields& f)
 {
     Transaction t(DbConnection);
-    const QString time = u'\'' + MainCls().GetServerTime() + u'\'';
-    QString sql;
-    if (HasFlags(kind)) {
-        sql = QStringLiteral("UPDATE ") + Table(kind) + QStringLiteral("  SET PlanDate=") + dateText(f.date)
-            + QStringLiteral(",PRemark=") + quoted(f.text) + QStringLiteral(",PIsOK=") + flag(f.done)
-            + QStringLiteral(",PisAlarm=") + flag(f.remind);
-    } else {
-        sql = QStringLiteral("UPDATE PNOTE  SET NoteDate=") + dateText(f.date) + QStringLiteral(",Remark=")
-            + quoted(f.text);
-    }
+    const QString time = MainCls().GetServerTime();
     // A row deleted while its window was open stays deleted: writing it back
     // would change a row that no list shows.
-    sql += QStringLiteral(",ModifyTime=") + time + QStringLiteral(" where SNO=") + QString::number(sno)
-        + QStringLiteral(" and ") + kLive;
-    const int changed = DbConnection.ExecuteNonQuery(sql);
+    const QString where = QStringLiteral(",ModifyTime=? where SNO=? and ") + LiveRecord();
+    const int changed = HasFlags(kind)
+        ? DbConnection.ExecuteNonQuery(QStringLiteral("UPDATE ") + Table(kind)
+                                           + QStringLiteral(" SET PlanDate=?,PRemark=?,PIsOK=?,PisAlarm=?") + where,
+                                       {DateText(f.date), f.text, flag(f.done), flag(f.remind), time, sno})
+        : DbConnection.ExecuteNonQuery(QStringLiteral("UPDATE PNOTE SET NoteDate=?,Remark=?") + where,
+                                       {DateText(f.date), f.text, time, sno});
     t.commit();
     return changed > 0;
 }
@@ -131,8 +116,8 @@ bool NoteStore::Update(NoteKind kind, qint64 sno, const NoteFields& f)
 void NoteStore::Delete(NoteKind kind, qint64 sno)
 {
     Transaction t(DbConnection);
-    DbConnection.ExecuteNonQuery(QStringLiteral("Update ") + Table(kind) + QStringLiteral(" Set RecStatus='D' where SNO=")
-                                 + QString::number(sno) + u' ');
+    DbConnection.ExecuteNonQuery(QStringLiteral("Update ") + Table(kind) + QStringLiteral(" Set RecStatus='D' where SNO=?"),
+                                 {sno});
     t.commit();
 }
 

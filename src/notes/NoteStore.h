@@ -3,6 +3,8 @@
 // diary notes (PNote). Memos and plans share their columns; notes have no
 // done and reminder flags. Every user sees and changes the same rows.
 // Deletion is soft: a deleted row keeps RecStatus 'D' and shows nowhere.
+#include "platform/Recordset.h"
+
 #include <QDate>
 #include <QString>
 
@@ -15,7 +17,7 @@ enum class NoteKind { Memo, Plan, Note };
 // What an entry window saves, as the user typed and chose it.
 struct NoteFields {
     QDate date;
-    QString text;          // trimmed and escaped on its way into a statement
+    QString text;          // stored as given: the window trims what the user typed
     bool done = false;     // memo and plan only
     bool remind = false;   // memo and plan only
 };
@@ -43,10 +45,10 @@ public:
     // "YYYY-MM" of a date: what the month filters compare.
     static QString MonthOf(const QDate& date);
 
-    // The list query: live rows, of the month when monthOnly, only rows not
-    // done when notDoneOnly (memo and plan). Memos and plans come not done
+    // The list: live rows, of the month ("YYYY-MM") when monthOnly, only rows
+    // not done when notDoneOnly (memo and plan). Memos and plans come not done
     // first, then by date; notes by date; the key settles ties.
-    static QString ListSql(NoteKind kind, bool monthOnly, const QString& month, bool notDoneOnly);
+    static Recordset List(NoteKind kind, bool monthOnly, const QString& month, bool notDoneOnly);
 
     // One row by its key, deleted or not; nullopt when there is none.
     static std::optional<NoteRow> Load(NoteKind kind, qint64 sno);

@@ -30,6 +30,58 @@ bool numericDeclType(const char* decl, bool& known)
         || t.contains("NUM") || t.contains("DEC") || t.contains("MONEY") || t.contains("CURRENCY");
 }
 
+// Steps a prepared statement to its end, keeping its rows when asked; returns
+// the engine's final code (SQLITE_DONE when all went well).
+int stepRows(sqlite3_stmt* stmt, Recordset* rows)
+{
+    const int cols = sqlite3_column_count(stmt);
+    QStringList names;
+    std::vector<bool> numeric(static_cast<std::size_t>(cols), false);
+    std::vector<bool> declKnown(static_cast<std::size_t>(cols), false);
+    std::vector<int> seenNumber(static_cast<std::size_t>(cols), 0);
+    std::vector<int> seenText(static_cast<std::size_t>(cols), 0);
+    for (int c = 0; c < cols; ++c) {
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+        bool known = false;
+        numeric[c] = numericDeclType(sqlite3_column_decltype(stmt, c), known);
+        declKnown[c] = known;
+    }
+    std::vector<Value> cells;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!rows)
+            continue;
+        for (int c = 0; c < cols; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                cells.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(stmt, c)));
+                ++seenNumber[c];
+                break;
+            case SQLITE_FLOAT:
+                cells.emplace_back(sqlite3_column_double(stmt, c));
+                ++seenNumber[c];
+                break;
+            case SQLITE_NULL:
+                cells.push_back(Value::null());
+                break;
+            default: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                cells.emplace_back(QString::fromUtf8(p, sqlite3_column_bytes(stmt, c)));
+                ++seenText[c];
+                break;
+            }
+            }
+        }
+    }
+    if (rc == SQLITE_DONE && rows && cols > 0) {
+        for (int c = 0; c < cols; ++c)
+            if (!declKnown[c])
+                numeric[c] = seenNumber[c] > 0 && seenText[c] == 0;
+        *rows = Recordset(std::move(names), std::move(numeric), std::move(cells));
+    }
+    return rc;
+}
+
 QString pieceOf(const QString& connString, QLatin1String key)
 {
     const QStringList parts = connString.split(u';');
@@ -149,6 +201,7 @@ void Connection::Close()
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         depth_ = 0;
     }
+    dropPrepared();
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -175,56 +228,13 @@ int Connection::runStatements(const QString& sql, Recordset* rows)
         tail = next;
         if (!stmt)
             continue; // white space or a comment
-        const int cols = sqlite3_column_count(stmt);
-        QStringList names;
-        std::vector<bool> numeric(static_cast<std::size_t>(cols), false);
-        std::vector<bool> declKnown(static_cast<std::size_t>(cols), false);
-        std::vector<int> seenNumber(static_cast<std::size_t>(cols), 0);
-        std::vector<int> seenText(static_cast<std::size_t>(cols), 0);
-        for (int c = 0; c < cols; ++c) {
-            names << QString::fromUtf8(sqlite3_column_name(stmt, c));
-            bool known = false;
-            numeric[c] = numericDeclType(sqlite3_column_decltype(stmt, c), known);
-            declKnown[c] = known;
-        }
-        std::vector<Value> cells;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            if (!rows)
-                continue;
-            for (int c = 0; c < cols; ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER:
-                    cells.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(stmt, c)));
-                    ++seenNumber[c];
-                    break;
-                case SQLITE_FLOAT:
-                    cells.emplace_back(sqlite3_column_double(stmt, c));
-                    ++seenNumber[c];
-                    break;
-                case SQLITE_NULL:
-                    cells.push_back(Value::null());
-                    break;
-                default: {
-                    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                    cells.emplace_back(QString::fromUtf8(p, sqlite3_column_bytes(stmt, c)));
-                    ++seenText[c];
-                    break;
-                }
-                }
-            }
-        }
+        rc = stepRows(stmt, rows);
         if (rc != SQLITE_DONE) {
             sqlite3_finalize(stmt);
             fail(rc);
         }
         changed = sqlite3_changes(db_);
         sqlite3_finalize(stmt);
-        if (rows && cols > 0) {
-            for (int c = 0; c < cols; ++c)
-                if (!declKnown[c])
-                    numeric[c] = seenNumber[c] > 0 && seenText[c] == 0;
-            *rows = Recordset(std::move(names), std::move(numeric), std::move(cells));
-        }
     }
     return changed;
 }
@@ -244,6 +254,93 @@ int Connection::ExecuteNonQuery(const QString& sql)
 void Connection::ExecuteScript(const QString& sql)
 {
     runStatements(sql, nullptr);
+}
+
+void Connection::dropPrepared()
+{
+    for (sqlite3_stmt* stmt : std::as_const(prepared_))
+        sqlite3_finalize(stmt);
+    prepared_.clear();
+}
+
+sqlite3_stmt* Connection::prepared(const QString& sql)
+{
+    if (sqlite3_stmt* stmt = prepared_.value(sql))
+        return stmt;
+    const QByteArray text = sqldialect::rewrite(sql).toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt, &tail);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    if (!stmt)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("语句是空的"));
+    // Values are bound to one statement; a second one after it would run
+    // without them.
+    if (!QByteArray(tail).trimmed().isEmpty()) {
+        sqlite3_finalize(stmt);
+        throw DbError(SQLITE_MISUSE, QStringLiteral("带参数的语句只能有一条"));
+    }
+    if (prepared_.size() >= kMaxPrepared)
+        dropPrepared();
+    prepared_.insert(sql, stmt);
+    return stmt;
+}
+
+int Connection::runBound(const QString& sql, const Params& params, Recordset* rows)
+{
+    if (!db_)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("数据库连接没有打开"));
+    sqlite3_stmt* stmt = prepared(sql);
+    // The kept statement goes back clean whatever happens here, so that the
+    // next call, or an error's rollback, finds it reset and unbound.
+    struct Reset {
+        sqlite3_stmt* stmt;
+        ~Reset() { sqlite3_reset(stmt); sqlite3_clear_bindings(stmt); }
+    } reset{stmt};
+    if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt))
+        throw DbError(SQLITE_RANGE, QStringLiteral("语句需要 %1 个值，给了 %2 个")
+                                        .arg(sqlite3_bind_parameter_count(stmt))
+                                        .arg(params.size()));
+    for (int i = 0; i < static_cast<int>(params.size()); ++i) {
+        const Value& v = params[static_cast<std::size_t>(i)];
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+        case Value::Type::Empty:
+        case Value::Type::Null:
+            rc = sqlite3_bind_null(stmt, i + 1);
+            break;
+        case Value::Type::Integer:
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toInt64());
+            break;
+        case Value::Type::Real:
+            rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+            break;
+        case Value::Type::Text: {
+            const QByteArray text = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+    const int rc = stepRows(stmt, rows);
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return sqlite3_changes(db_);
+}
+
+Recordset Connection::Execute(const QString& sql, const Params& params)
+{
+    Recordset rs;
+    runBound(sql, params, &rs);
+    return rs;
+}
+
+int Connection::ExecuteNonQuery(const QString& sql, const Params& params)
+{
+    return runBound(sql, params, nullptr);
 }
 
 void Connection::BeginTrans()

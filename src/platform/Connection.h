@@ -9,9 +9,13 @@
 #include "platform/DbError.h"
 #include "platform/Recordset.h"
 
+#include <QHash>
 #include <QString>
 
+#include <vector>
+
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace pellory {
 
@@ -51,6 +55,14 @@ public:
     // Runs a script of statements (schema files).
     void ExecuteScript(const QString& sql);
 
+    // One statement whose values are bound to its "?" marks in order, so a
+    // value is stored exactly as given, whatever quotes, dashes or NULs it
+    // holds. The prepared statement is kept for the next call with the same
+    // text until Close.
+    using Params = std::vector<Value>;
+    Recordset Execute(const QString& sql, const Params& params);
+    int ExecuteNonQuery(const QString& sql, const Params& params);
+
     // Nested transactions: the outermost Begin starts one, the matching Commit
     // ends it; a Rollback undoes everything since its own Begin.
     void BeginTrans();
@@ -72,7 +84,14 @@ private:
     void openFile(const QString& connString, bool create);
     [[noreturn]] void fail(int rc) const;
     int runStatements(const QString& sql, Recordset* rows);
+    int runBound(const QString& sql, const Params& params, Recordset* rows);
+    sqlite3_stmt* prepared(const QString& sql);
+    void dropPrepared();
 
+    // Prepared statements by their text; a few dozen distinct statements run
+    // over and over, so the cache is emptied rather than ordered when full.
+    static constexpr int kMaxPrepared = 128;
+    QHash<QString, sqlite3_stmt*> prepared_;
     sqlite3* db_ = nullptr;
     QString path_;
     int depth_ = 0;
@@ -92,7 +111,6 @@ public:
         }
     }
     void commit() { conn_.CommitTrans(); done_ = true; }
-    void rollback() { conn_.RollbackTrans(); done_ = true; }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 

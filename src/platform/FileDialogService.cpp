@@ -18,6 +18,20 @@ QString chosenPath(QFileDialog& dialog)
     return files.isEmpty() ? QString() : QDir::cleanPath(files.first());
 }
 
+// The filters, and the file the dialog starts on: in its own folder when the
+// name carries one.
+void prepare(QFileDialog& dialog, const QString& initialName, const QStringList& filters)
+{
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (initialName.isEmpty())
+        return;
+    const QFileInfo info(initialName);
+    if (initialName.contains(u'/'))
+        dialog.setDirectory(info.absolutePath());
+    dialog.selectFile(info.fileName());
+}
+
 } // namespace
 
 QString QtFileDialogService::openFile(QWidget* owner, const QString& title, const QString& initialName,
@@ -26,14 +40,7 @@ QString QtFileDialogService::openFile(QWidget* owner, const QString& title, cons
     QFileDialog dialog(owner, title);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
-    if (!initialName.isEmpty()) {
-        const QFileInfo info(initialName);
-        if (initialName.contains(u'/'))
-            dialog.setDirectory(info.absolutePath());
-        dialog.selectFile(info.fileName());
-    }
+    prepare(dialog, initialName, filters);
     return chosenPath(dialog);
 }
 
@@ -51,15 +58,8 @@ QString QtFileDialogService::saveFile(QWidget* owner, const QString& title, cons
     QFileDialog dialog(owner, title);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(defaultSuffix);
-    if (!initialName.isEmpty()) {
-        const QFileInfo info(initialName);
-        if (initialName.contains(u'/'))
-            dialog.setDirectory(info.absolutePath());
-        dialog.selectFile(info.fileName());
-    }
+    prepare(dialog, initialName, filters);
     return chosenPath(dialog);
 }
 

@@ -28,7 +28,6 @@ public:
 
     // Cursor over the rows.
     bool EOF_() const { return cursor_ >= rows_; }
-    bool BOF_() const { return cursor_ < 0 || rows_ == 0; }
     void MoveFirst() { cursor_ = 0; }
     void MoveNext() { if (cursor_ < rows_) ++cursor_; }
     int AbsolutePosition() const { return cursor_; }

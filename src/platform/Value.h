@@ -5,6 +5,7 @@
 // expects: Null and Empty read as "" and 0.
 #include <QString>
 #include <cstdint>
+#include <type_traits>
 #include <variant>
 
 namespace pellory {
@@ -17,6 +18,10 @@ public:
     static Value null() { Value v; v.data_ = NullTag{}; return v; }
     Value(std::int64_t i) : data_(i) {}
     Value(int i) : data_(static_cast<std::int64_t>(i)) {}
+    // qint64 is long long, a type apart from std::int64_t on this platform.
+    template <typename T>
+        requires(std::is_same_v<T, long long> && !std::is_same_v<long long, std::int64_t>)
+    Value(T i) : data_(static_cast<std::int64_t>(i)) {}
     Value(double d) : data_(d) {}
     Value(QString s) : data_(std::move(s)) {}
     Value(const char* s) : data_(QString::fromUtf8(s)) {}

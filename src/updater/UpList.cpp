@@ -83,11 +83,6 @@ const UpList::Section* UpList::find(const QString& section) const
     return nullptr;
 }
 
-bool UpList::HasSection(const QString& section) const
-{
-    return find(section) != nullptr;
-}
-
 QString UpList::Value(const QString& section, const QString& key, const QString& def, bool* cut) const
 {
     if (cut)

@@ -27,7 +27,6 @@ public:
     // given, tells whether the value was longer than kMaxValue characters
     // and so was cut: a cut value names something other than was written.
     QString Value(const QString& section, const QString& key, const QString& def = QString(), bool* cut = nullptr) const;
-    bool HasSection(const QString& section) const;
 
     // N, the number of item sections No1 ... NoN: ListCount/Total read as a
     // number (its leading digits; anything else 0), rounded to the nearest

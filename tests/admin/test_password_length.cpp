@@ -149,8 +149,9 @@ TEST_F(PasswordLengthTest, EveryBoxThatSetsAPasswordTakesWhatSignInTakes)
         owner.reset();
         EXPECT_TRUE(signsIn(id, longest));
         // What the sign-in box keeps of a longer paste is that same password.
-        if (longest.size() == kPasswordMaxLength)
+        if (longest.size() == kPasswordMaxLength) {
             EXPECT_TRUE(signsIn(id, kTwenty));
+        }
     }
 }
 

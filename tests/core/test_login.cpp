@@ -85,10 +85,12 @@ TEST_F(LoginTest, ControlsCarryTheirCaptionsAndTips)
     for (const auto& c : controls) {
         const QString name = c.w->objectName();
         EXPECT_EQ(login.findChild<QWidget*>(name), c.w) << name.toStdString();
-        if (auto* l = qobject_cast<QLabel*>(c.w))
+        if (auto* l = qobject_cast<QLabel*>(c.w)) {
             EXPECT_EQ(l->text(), c.text) << name.toStdString();
-        if (auto* b = qobject_cast<QPushButton*>(c.w))
+        }
+        if (auto* b = qobject_cast<QPushButton*>(c.w)) {
             EXPECT_EQ(b->text(), c.text) << name.toStdString();
+        }
         EXPECT_EQ(c.w->toolTip(), c.tip) << name.toStdString();
     }
     EXPECT_EQ(login.txtLoginPwd->maxLength(), 16);
@@ -130,10 +132,10 @@ TEST_F(LoginTest, SignInAttempts)
         QString loginId;   // PubLoginID after a sign-in
         QString group;
     } cases[] = {
-        {"unknown id", QStringLiteral("NOBODY"), QStringLiteral("586"), unknown},
-        {"wrong password", QStringLiteral("ADMIN"), QStringLiteral("111"), wrong},
-        {"deleted user with his password", QStringLiteral("ZED"), QStringLiteral("zz"), unknown},
-        {"id with a quote", QStringLiteral("O'HARA"), QStringLiteral("x'y"), unknown},
+        {"unknown id", QStringLiteral("NOBODY"), QStringLiteral("586"), unknown, {}, {}},
+        {"wrong password", QStringLiteral("ADMIN"), QStringLiteral("111"), wrong, {}, {}},
+        {"deleted user with his password", QStringLiteral("ZED"), QStringLiteral("zz"), unknown, {}, {}},
+        {"id with a quote", QStringLiteral("O'HARA"), QStringLiteral("x'y"), unknown, {}, {}},
         {"password with a quote", QStringLiteral("QUO"), QStringLiteral("&B"), QString(), QStringLiteral("QUO"),
          QStringLiteral("0002")},
         {"trailing blank", QStringLiteral("ADMIN "), QStringLiteral("586"), QString(), QStringLiteral("ADMIN"),

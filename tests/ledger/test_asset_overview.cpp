@@ -92,8 +92,9 @@ TEST_F(AssetOverviewTest, ListsBalancesTotalsPerCurrencyAndOpenLoans)
     EXPECT_EQ(w.GrdData->CellSpan(4, FrmShow::ColCurrency), 0);
     // No other row is merged, the equal headings of row 6 included.
     for (int r = 1; r < w.GrdData->Rows(); ++r)
-        if (r != 4)
+        if (r != 4) {
             EXPECT_EQ(w.GrdData->CellSpan(r, FrmShow::ColName), 1) << "row " << r;
+        }
 
     // Both heading rows are centred; amounts are right-aligned.
     for (int c = 1; c <= 3; ++c) {

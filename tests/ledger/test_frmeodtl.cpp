@@ -126,8 +126,9 @@ TEST_F(FrmEODtlTest, AddingOffersTheOpenersAccountAndItemLocked)
         EXPECT_FALSE(w.ChkOK->isChecked());
         EXPECT_FALSE(w.CboActNm->isEnabled());
         EXPECT_EQ(itemTexts(w.CboActNm), sorted(c.targets));
-        if (c.transferShown)
+        if (c.transferShown) {
             EXPECT_EQ(w.CboActNm->currentIndex(), 0);
+        }
         w.ChkOK->setChecked(true);
         EXPECT_TRUE(w.CboActNm->isEnabled());
         w.CmdExit->click();
@@ -223,8 +224,9 @@ TEST_F(FrmEODtlTest, ARefusedSaveWritesNothingAndKeepsTheWindowOpen)
         EXPECT_TRUE(w.isVisible());
         EXPECT_FALSE(w.SaveOK);
         EXPECT_EQ(snapshot(), before);
-        if (c.message.contains(u"发生额"))
+        if (c.message.contains(u"发生额")) {
             EXPECT_EQ(BoxColour(w.TxtMsum), kRefusedColour);
+        }
         w.CmdExit->click();
     }
 }

@@ -66,8 +66,9 @@ TEST_F(InExWriterTest, PlainPathsMoveTheBalancesOfOldAndNewAccount)
         const InExValues v = values(c.kind, c.item, c.amount, c.account);
         const SaveResult r = seeded ? EditInExRecord(seeded, v) : AddInExRecord(v);
         EXPECT_EQ(r.path, seeded ? SavePath::PlainEdit : SavePath::PlainAdd);
-        if (seeded)
+        if (seeded) {
             EXPECT_EQ(r.id, seeded);
+        }
         EXPECT_EQ(deltasSince(before), c.deltas);
         EXPECT_EQ(field(r.id, "ClassID"), QString::number(c.item));
         EXPECT_DOUBLE_EQ(field(r.id, "OcurrAmount").toDouble(), c.amount);
@@ -223,8 +224,9 @@ TEST_F(InExWriterTest, EveryEditPathOfATransferItem)
             EXPECT_EQ(field(id, "BakID"), "0");
             EXPECT_EQ(field(id, "BakAct"), "0");
         }
-        if (oldPartner && !(c.linkedAfter && r.partnerId == oldPartner))
+        if (oldPartner && !(c.linkedAfter && r.partnerId == oldPartner)) {
             EXPECT_EQ(field(oldPartner, "RecStatus"), "D");
+        }
     }
 }
 

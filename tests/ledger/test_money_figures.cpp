@@ -116,11 +116,13 @@ TEST_F(MoneyFiguresTest, MonthTotalsAddEachRecordAtTheCentItsListShows)
         w.Form_Load();
         w.CboActName->setCurrentIndex(w.CboActName->findText(QStringLiteral("农行")));
         w.DTPicker->setDate(QDate::currentDate());
-        for (const Case& c : cases)
-            if (c.kind == kind)
+        for (const Case& c : cases) {
+            if (c.kind == kind) {
                 EXPECT_EQ(cellOfCode(*w.GrdData, FrmInOutTotals::ColCode, FrmInOutTotals::ColAmount, c.code),
                           c.amount)
                     << c.code;
+            }
+        }
         EXPECT_EQ(lastCell(*w.GrdData, FrmInOutTotals::ColAmount),
                   kind == RecordKind::Out ? " 1003714.54" : " 1000042.34");
         expectCents(*w.GrdData, FrmInOutTotals::ColAmount);

@@ -230,8 +230,9 @@ TEST_F(RangeTotalsTest, ADoubleClickOpensAListPresetToTheRowThatAgreesWithItsTot
             const int item = list->CboClass->currentIndex();
             ASSERT_GE(item, 0);
             EXPECT_EQ(list->LstClass->item(item)->text(), w->GrdData->TextMatrix(r, FrmEnOut::ColCode));
-            if (m.account != 0)
+            if (m.account != 0) {
                 EXPECT_EQ(ledger::SelectedKey(*list->CboActName, *list->LstActName), QString::number(m.account));
+            }
             EXPECT_NEAR(total(*list).toDouble(), amount.toDouble(), 1e-9) << w->GrdData->TextMatrix(r, FrmEnOut::ColCode).toStdString();
         }
     }

@@ -89,8 +89,9 @@ TEST_F(NoteEntryTest, ASaveStoresTheTrimmedTextWithItsQuotesAndStampsTheRow)
         EXPECT_EQ(field(kind, sno, flags ? "PRemark" : "Remark"), QStringLiteral("done: it's"));
         EXPECT_EQ(field(kind, sno, "CreateTime"), QStringLiteral("2001-01-01 00:00:00"));
         EXPECT_FALSE(field(kind, sno, "ModifyTime").isEmpty());
-        if (flags)
+        if (flags) {
             EXPECT_EQ(field(kind, sno, "PIsOK"), QStringLiteral("Y"));
+        }
         EXPECT_EQ(count(kind), 1);
     }
 }

@@ -210,12 +210,10 @@ TEST_F(ConnectionTest, ARollbackLeavesTheFileByteIdentical)
         {
             Transaction inner(c);
             c.ExecuteNonQuery(QStringLiteral("insert into t (id, name) values (20, 'inner')"));
-            inner.rollback();
-        }
+        } // not committed: rolled back to its savepoint
         EXPECT_EQ(c.Execute(QStringLiteral("select count(*) from t")).at(0, 0).toInt64(), 1);
         EXPECT_DOUBLE_EQ(c.Execute(QStringLiteral("select amount from t where id=1")).at(0, 0).toDouble(), 112.5);
-        tx.rollback();
-    }
+    } // not committed: the whole transaction is rolled back
     EXPECT_EQ(c.TransactionDepth(), 0);
     EXPECT_EQ(bytes(), before);
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));

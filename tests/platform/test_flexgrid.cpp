@@ -415,8 +415,9 @@ TEST(FlexGridMerge, RunsOfEqualTextInAMarkedRowShowAsOneCell)
         for (int col = 0; col < 5; ++col) {
             EXPECT_EQ(grid.CellSpan(2, col), c.spans[col]) << "column " << col;
             // What the view draws agrees.
-            if (c.spans[col] >= 1)
+            if (c.spans[col] >= 1) {
                 EXPECT_EQ(grid.columnSpan(1, col), c.spans[col]) << "view column " << col;
+            }
             // The unmarked row and the heading row stay cell by cell.
             EXPECT_EQ(grid.CellSpan(1, col), 1);
             EXPECT_EQ(grid.CellSpan(0, col), 1);

@@ -34,8 +34,9 @@ inline void expectBoxesNamed(QWidget& window)
     for (QWidget* box : boxes) {
         SCOPED_TRACE(box->objectName().toStdString());
         EXPECT_FALSE(box->accessibleName().trimmed().isEmpty());
-        if (labelled.contains(box))
+        if (labelled.contains(box)) {
             EXPECT_EQ(box->accessibleName(), labelled.value(box));
+        }
     }
 }
 

@@ -1,0 +1,100 @@
+#include "platform/Connection.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace pellory;
+
+namespace {
+
+class BoundValues : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        conn.Create(Connection::MakeConnString(dir.path() + QStringLiteral("/Money.DLL"), QStringLiteral("k'ey")));
+        conn.ExecuteScript(QStringLiteral("create table t (id integer primary key, name text, amount real, v);"));
+    }
+    int openStatements() const
+    {
+        int n = 0;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(conn.handle(), nullptr); s; s = sqlite3_next_stmt(conn.handle(), s))
+            ++n;
+        return n;
+    }
+    QTemporaryDir dir;
+    Connection conn;
+};
+
+} // namespace
+
+TEST_F(BoundValues, HostileTextAndNumbersComeBackExactly)
+{
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const QList<Value> values{
+        Value(QStringLiteral("O'Brien \"x\" ''")), Value(QStringLiteral("-5")), Value(QStringLiteral("msum--5")),
+        Value(QStringLiteral("1; drop table t; --")), Value(nul), Value(QString(100 * 1024, QChar(u'中'))),
+        Value(QStringLiteral("  padded  ")), Value(QString()), Value::null(), Value(std::int64_t{-5}),
+        Value(static_cast<qint64>(9007199254740993LL)), Value(-0.01)};
+    // v has no type, so each value is kept as the kind it was bound as.
+    const QString insert = QStringLiteral("insert into t (id, v) values (?, ?)");
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(conn.ExecuteNonQuery(insert, {i + 1, values[i]}), 1);
+    for (int i = 0; i < values.size(); ++i) {
+        const Recordset rs = conn.Execute(QStringLiteral("select v from t where id = ?"), {i + 1});
+        ASSERT_EQ(rs.RecordCount(), 1);
+        const Value got = rs.at(0, 0);
+        if (values[i].isNumber())
+            EXPECT_EQ(got, values[i]) << i;
+        else
+            EXPECT_EQ(got.toString(), values[i].toString()) << i;
+        EXPECT_EQ(got.isNull(), values[i].isNull()) << i;
+    }
+    EXPECT_EQ(conn.Execute(QStringLiteral("select count(*) from t")).at(0, 0).toInt64(), values.size());
+}
+
+TEST_F(BoundValues, LeftAndNowWorkInBoundStatements)
+{
+    const Recordset rs = conn.Execute(QStringLiteral("select left(?, 7), length(now())"), {QStringLiteral("2024-05-17")});
+    EXPECT_EQ(rs.at(0, 0).toString(), QStringLiteral("2024-05"));
+    EXPECT_EQ(rs.at(0, 1).toInt64(), 19);
+}
+
+TEST_F(BoundValues, OneStatementTextIsPreparedOnceAndFinalizedOnClose)
+{
+    const QString sql = QStringLiteral("insert into t (id, name) values (?, ?)");
+    const int before = openStatements();
+    conn.ExecuteNonQuery(sql, {1, QStringLiteral("a")});
+    sqlite3_stmt* first = sqlite3_next_stmt(conn.handle(), nullptr);
+    conn.ExecuteNonQuery(sql, {2, QStringLiteral("b")});
+    EXPECT_EQ(openStatements(), before + 1);
+    EXPECT_EQ(sqlite3_next_stmt(conn.handle(), nullptr), first);
+    // Kept statements are reset and unbound: none holds a read open.
+    EXPECT_EQ(sqlite3_stmt_busy(first), 0);
+    EXPECT_EQ(sqlite3_bind_parameter_count(first), 2);
+    EXPECT_EQ(conn.Execute(QStringLiteral("select count(*) from t where ?"), {1}).at(0, 0).toInt64(), 2);
+    EXPECT_EQ(openStatements(), before + 2);
+    // A statement kept open would make the close fail and leave the file in use.
+    conn.Close();
+    conn.Open(Connection::MakeConnString(dir.path() + QStringLiteral("/Money.DLL"), QStringLiteral("k'ey")));
+    EXPECT_EQ(openStatements(), 0);
+    EXPECT_EQ(conn.Execute(QStringLiteral("select count(*) from t where ?"), {1}).at(0, 0).toInt64(), 2);
+}
+
+TEST_F(BoundValues, AFailedStatementLeavesTheConnectionUsable)
+{
+    const QString sql = QStringLiteral("insert into t (id, name) values (?, ?)");
+    conn.ExecuteNonQuery(sql, {1, QStringLiteral("a")});
+    {
+        Transaction t(conn);
+        conn.ExecuteNonQuery(sql, {2, QStringLiteral("b")});
+        EXPECT_THROW(conn.ExecuteNonQuery(sql, {1, QStringLiteral("again")}), DbError);
+    }
+    EXPECT_THROW(conn.ExecuteNonQuery(sql, {1}), DbError);                        // too few values
+    EXPECT_THROW(conn.ExecuteNonQuery(QStringLiteral("insert into nowhere values (?)"), {1}), DbError);
+    EXPECT_THROW(conn.ExecuteNonQuery(QStringLiteral("delete from t where id=?; delete from t"), {1}), DbError);
+    EXPECT_EQ(conn.Execute(QStringLiteral("select count(*) from t")).at(0, 0).toInt64(), 1);
+    EXPECT_EQ(conn.ExecuteNonQuery(sql, {2, QStringLiteral("c")}), 1);
+    EXPECT_EQ(conn.Execute(QStringLiteral("select name from t where id=?"), {2}).at(0, 0).toString(), QStringLiteral("c"));
+    EXPECT_EQ(conn.TransactionDepth(), 0);
+}
