@@ -7,9 +7,15 @@
 #include "core/Globals.h"
 #include "core/Schema.h"
 #include "platform/Connection.h"
+#include "platform/JetSql.h"
 
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <stdexcept>
 
 namespace pellory::bench {
 
@@ -121,5 +127,57 @@ public:
 private:
     QString previousLogin_;
 };
+
+// The floor of a window: its statement on the program's keyed connection
+// with nothing but the engine, every row stepped and every column read by
+// its type. The text is the engine's (as the connection rewrites it), made
+// once by the caller with EngineText, so the floor times the statement only.
+inline QByteArray EngineText(const QString& sql)
+{
+    return jetsql::rewrite(sql).toUtf8();
+}
+
+inline qint64 StepAll(const QByteArray& engineText)
+{
+    sqlite3* db = DbConnection.handle();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, engineText.constData(), static_cast<int>(engineText.size()), &stmt, nullptr)
+        != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    const int cols = sqlite3_column_count(stmt);
+    qint64 rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < cols; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(stmt, c)); break;
+            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(stmt, c)); break;
+            case SQLITE_NULL: break;
+            default:
+                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+                benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, c));
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    return rows;
+}
+
+// A line of /proc/self/status ("VmRSS", "VmHWM") in KiB; -1 when unreadable.
+inline long StatusKiB(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
 
 } // namespace pellory::bench

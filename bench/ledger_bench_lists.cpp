@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "ledger/FrmEnOut.h"
 #include "ledger/FrmSUM.h"
+#include "ledger/RecordListStore.h"
 #include "platform/FlexGrid.h"
 
 #include <QApplication>
@@ -26,19 +27,6 @@ using namespace pellory;
 namespace {
 
 using Ledger = bench::HundredThousandLedger;
-
-// A line of /proc/self/status ("VmRSS", "VmHWM") in KiB; -1 when unreadable.
-long statusKiB(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 // Starts a new peak: the resident size from now on counts as the peak.
 bool resetPeak()
@@ -96,11 +84,11 @@ void BM_RecordListFill(benchmark::State& state)
     w.GrdData->setRows(1);
     QCoreApplication::processEvents();
     malloc_trim(0);
-    const long emptyKiB = statusKiB("VmRSS");
+    const long emptyKiB = bench::StatusKiB("VmRSS");
     const bool peakKnown = resetPeak();
     listAndPaint(w);
-    const long peakKiB = statusKiB("VmHWM");
-    const long heldKiB = statusKiB("VmRSS");
+    const long peakKiB = bench::StatusKiB("VmHWM");
+    const long heldKiB = bench::StatusKiB("VmRSS");
 
     for (auto _ : state) {
         state.PauseTiming();
@@ -129,8 +117,34 @@ void BM_RecordListFill(benchmark::State& state)
         state.counters["peak_MiB_over_empty"] = static_cast<double>(peakKiB - emptyKiB) / 1024.0;
         state.counters["held_MiB_over_empty"] = static_cast<double>(heldKiB - emptyKiB) / 1024.0;
     }
+    // The whole program with the filled list alive, and its peak so far.
+    state.counters["rss_mb"] = static_cast<double>(bench::StatusKiB("VmRSS")) / 1024.0;
+    state.counters["peak_rss_mb"] = static_cast<double>(bench::StatusKiB("VmHWM")) / 1024.0;
 }
 BENCHMARK(BM_RecordListFill)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The floor of the list above: the window's own statement for the same
+// filters, stepped on the same file with nothing else.
+void BM_RecordListFloor(benchmark::State& state)
+{
+    bench::OnHundredThousandLedger on;
+    FrmSUM w;
+    w.Form_Load();
+    wholeHistory(w);
+    const QString sql = w.ListSql();
+    if (sql.isEmpty()) {
+        state.SkipWithError("the filters let no statement run");
+        return;
+    }
+    const QByteArray text = bench::EngineText(sql);
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = bench::StepAll(text);
+    if (rows != Ledger::kBigAccountRecords)
+        state.SkipWithError("the statement does not return the account's records");
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_RecordListFloor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The expense totals of one year over every account of the user: one query
 // per expense item, the grid, the total row and the chart.
@@ -156,5 +170,21 @@ void BM_RangeTotals(benchmark::State& state)
     state.counters["total"] = g.TextMatrix(g.Rows() - 1, FrmEnOut::ColAmount).toDouble();
 }
 BENCHMARK(BM_RangeTotals)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The floor of the range totals: the window's two statements (the expense
+// items, then the year's amounts over every account) stepped bare.
+void BM_RangeTotalsFloor(benchmark::State& state)
+{
+    bench::OnHundredThousandLedger on;
+    const QString group = QStringLiteral("90");
+    const QByteArray items = bench::EngineText(recordlist::ItemsSql(group));
+    const QByteArray amounts = bench::EngineText(recordlist::RangeAmountsSql(
+        Ledger::kUser, group, QDate(2023, 1, 1), QDate(2023, 12, 31), std::nullopt));
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = bench::StepAll(items) + bench::StepAll(amounts);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_RangeTotalsFloor)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 } // namespace

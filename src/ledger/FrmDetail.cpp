@@ -98,15 +98,7 @@ void FrmDetail::LoadList()
     MainCls().SetGridHead(*GrdData, {QString(), QStringLiteral("日期"), QStringLiteral("发生额"),
                                      QStringLiteral("对应账户"), QStringLiteral("说明")});
     MainCls().SetGridColWidth(*GrdData, {0, 1200, 1500, 1500, 3500});
-    const QString sql =
-        QStringLiteral("Select A.ID,OCURRDATE,OCURRAMOUNT,B.ANAME,ABSTRACT from ACCOUNTINFO B, tbl_inexdata A"
-                       " where B.ID=A.CORRACTCODE AND classid='")
-        + MainCls().SingleStrConv(DetailClass) + QStringLiteral("' and left(ocurrdate,7)='")
-        + MainCls().SingleStrConv(DetailMonth) + QStringLiteral("' and B.ID=") + idText(DetailActID)
-        + QStringLiteral(" and ( A.RecStatus <>'E' ) and  (A.RecStatus <>'D'  or A.RecStatus  is Null)"
-                         " and  (B.RecStatus <>'D'  or B.RecStatus  is Null) and A.UserID='")
-        + MainCls().SingleStrConv(MainCls().PubLoginID()) + QStringLiteral("' order by OCURRDATE");
-    Recordset rs = DbConnection.Execute(sql);
+    Recordset rs = DbConnection.Execute(ListSql());
     GrdData->setRedraw(false);
     struct Redraw {
         FlexGrid* grid;
@@ -114,6 +106,17 @@ void FrmDetail::LoadList()
     } redraw{GrdData};
     MainCls().SetFillGridRec(*GrdData, rs);
     LblTitle->setText(DetailTitle);
+}
+
+QString FrmDetail::ListSql() const
+{
+    return QStringLiteral("Select A.ID,OCURRDATE,OCURRAMOUNT,B.ANAME,ABSTRACT from ACCOUNTINFO B, tbl_inexdata A"
+                          " where B.ID=A.CORRACTCODE AND classid='")
+        + MainCls().SingleStrConv(DetailClass) + QStringLiteral("' and left(ocurrdate,7)='")
+        + MainCls().SingleStrConv(DetailMonth) + QStringLiteral("' and B.ID=") + idText(DetailActID)
+        + QStringLiteral(" and ( A.RecStatus <>'E' ) and  (A.RecStatus <>'D'  or A.RecStatus  is Null)"
+                         " and  (B.RecStatus <>'D'  or B.RecStatus  is Null) and A.UserID='")
+        + MainCls().SingleStrConv(MainCls().PubLoginID()) + QStringLiteral("' order by OCURRDATE");
 }
 
 qint32 FrmDetail::currentId() const

@@ -218,7 +218,7 @@ void FrmInOutTotals::CmdOk_Click()
     FillItemTotals(DTPicker->date().toString(QStringLiteral("yyyy-MM")), selectedAccountId());
 }
 
-QString FrmInOutTotals::itemSql(const QString& accountType) const
+QString FrmInOutTotals::ItemSql(const QString& accountType) const
 {
     const Twin& t = twinOf(kind_);
     const char* excluded = accountType.compare(QStringView(kCashType), Qt::CaseInsensitive) == 0 ? t.cashExcluded
@@ -229,6 +229,19 @@ QString FrmInOutTotals::itemSql(const QString& accountType) const
     return sql;
 }
 
+QString FrmInOutTotals::AccountTypeSql(const QString& account)
+{
+    return QStringLiteral("Select AccountType From AccountInfo Where UserID='") + loginText()
+        + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null) and ID=") + account;
+}
+
+QString FrmInOutTotals::MonthTotalSql(const QString& code, const QString& month, const QString& account)
+{
+    return QStringLiteral("Select Acode,ActID,SDate,Amount from InExtData where UserID='") + loginText()
+        + QStringLiteral("' and acode='") + MainCls().SingleStrConv(code) + QStringLiteral("' and sdate='")
+        + MainCls().SingleStrConv(month) + QStringLiteral("' and actid=") + account;
+}
+
 void FrmInOutTotals::FillItemTotals(const QString& month, const QString& accountId)
 {
     if (month.isEmpty() || accountId.isEmpty()) {
@@ -237,13 +250,8 @@ void FrmInOutTotals::FillItemTotals(const QString& month, const QString& account
     }
     // The id goes into the statements as the number it is.
     const QString account = QString::number(static_cast<qint64>(Value::leadingNumber(accountId)));
-    const QString login = loginText();
-    const QString accountType =
-        MainCls()
-            .GetFieldValue(QStringLiteral("Select AccountType From AccountInfo Where UserID='") + login
-                           + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null) and ID=") + account)
-            .toString();
-    Recordset items = DbConnection.Execute(itemSql(accountType));
+    const QString accountType = MainCls().GetFieldValue(AccountTypeSql(account)).toString();
+    Recordset items = DbConnection.Execute(ItemSql(accountType));
     // No item at all: the grid keeps its headings, the chart its last picture.
     if (items.RecordCount() == 0)
         return;
@@ -251,13 +259,9 @@ void FrmInOutTotals::FillItemTotals(const QString& month, const QString& account
     MainCls().SetFillGridRec(*GrdData, items);
     setHeads(false);
 
-    const QString totalSql = QStringLiteral("Select Acode,ActID,SDate,Amount from InExtData where UserID='") + login
-        + QStringLiteral("' and acode='");
-    const QString monthAndAccount = QStringLiteral("' and sdate='") + MainCls().SingleStrConv(month)
-        + QStringLiteral("' and actid=") + account;
     totals_->Fill(
         [&](const QString& code) -> std::optional<double> {
-            const Recordset rs = DbConnection.Execute(totalSql + MainCls().SingleStrConv(code) + monthAndAccount);
+            const Recordset rs = DbConnection.Execute(MonthTotalSql(code, month, account));
             // One row per item, month and account; anything else counts as none.
             if (rs.RecordCount() != 1)
                 return std::nullopt;

@@ -264,6 +264,12 @@ bool FrmSUM::gatherFilter(RecordFilter& f) const
     return true;
 }
 
+QString FrmSUM::ListSql() const
+{
+    RecordFilter filter;
+    return gatherFilter(filter) ? recordlist::Sql(filter) : QString();
+}
+
 void FrmSUM::CmdOk_Click()
 {
     remarkTimer_->stop();

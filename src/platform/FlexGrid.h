@@ -115,10 +115,6 @@ public:
     void setRows(int rows);
     int Cols() const { return model_->Cols(); }
     void setCols(int cols);
-    // The fixed heading row and row-number column.
-    int FixedRows() const { return 1; }
-    int FixedCols() const { return 1; }
-
     QString TextMatrix(int row, int col) const { return model_->text(row, col); }
     void setTextMatrix(int row, int col, const QString& text) { model_->setText(row, col, text); }
     // Text of the current cell.
