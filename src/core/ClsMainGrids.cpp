@@ -2,6 +2,7 @@
 
 #include "core/ClsMainBase.h"
 #include "core/Globals.h"
+#include "platform/Amount.h"
 #include "platform/FlexGrid.h"
 
 #include <QAbstractItemView>
@@ -99,48 +100,19 @@ QString pieceOf(const Recordset& rs, int row, int field)
     return rs.at(row, field).toString().trimmed();
 }
 
-// "#########0.00" of value into buf (room for 32 characters); returns the
-// length, or -1 for a value too large to be held in whole cents.
-int formatCents(double value, char* buf)
-{
-    const double cents = value * 100.0;
-    if (!std::isfinite(cents) || std::fabs(cents) >= 9e15)
-        return -1;
-    // value * 100 carries the binary error of value: 2.345 gives 234.4999...
-    // A fraction this close to one half is one half in the 15-digit decimal
-    // form the amount was typed in, and rounds away from zero.
-    const double floor = std::floor(cents);
-    double rounded;
-    if (std::fabs(cents - floor - 0.5) <= std::fabs(cents) * 8e-16)
-        rounded = cents > 0 ? floor + 1 : floor;
-    else
-        rounded = std::nearbyint(cents);
-    const auto whole = static_cast<qint64>(rounded);
-    const qint64 magnitude = whole < 0 ? -whole : whole;
-    char* p = buf;
-    if (whole < 0)
-        *p++ = '-';
-    p = std::to_chars(p, buf + 28, magnitude / 100).ptr;
-    const int part = static_cast<int>(magnitude % 100);
-    *p++ = '.';
-    *p++ = static_cast<char>('0' + part / 10);
-    *p++ = static_cast<char>('0' + part % 10);
-    return static_cast<int>(p - buf);
-}
-
 void appendAmount(QString& line, double value)
 {
-    char buf[32];
-    const int n = formatCents(value, buf);
-    if (n < 0)
+    // Beyond what whole cents hold the number is shown with all its digits.
+    if (!std::isfinite(value) || std::fabs(value) * 100.0 >= 9e15) {
         line.append(QString::number(value, 'f', 2));
-    else
-        line.append(QLatin1StringView(buf, n));
+        return;
+    }
+    char buf[32];
+    line.append(QLatin1StringView(buf, FormatCentsTo(ToCents(value), buf)));
 }
 
-// The cells of a row are written as tab-separated text: a tab inside a value
-// would push the following fields one column to the right, so it shows as a
-// blank.
+// A tab inside a value shows as a blank, as the grid's rows are read and
+// written as tab-separated text elsewhere (AddItem, SetRowText).
 void appendText(QString& line, QStringView text)
 {
     const qsizetype at = line.size();
@@ -193,15 +165,19 @@ void appendGridText(QString& line, const Value& value, bool numeric)
     appendText(line, trimmed);
 }
 
-// Column 0 gets the number, field j column j + 1.
-void buildRowText(QString& line, int number, const Recordset& rs, int row, const std::vector<char>& numeric)
+// Column 0 gets the number, field j column j + 1: each cell is formatted
+// straight into the row the grid keeps.
+void buildRowCells(FlexGridModel::RowCells& cells, int number, const Recordset& rs, int row,
+                   const std::vector<char>& numeric)
 {
-    line.resize(0);
+    cells.clear();
+    QString& text = cells.text();
     char buf[16];
-    line.append(QLatin1StringView(buf, std::to_chars(buf, buf + sizeof buf, number).ptr - buf));
+    text.append(QLatin1StringView(buf, std::to_chars(buf, buf + sizeof buf, number).ptr - buf));
+    cells.endCell();
     for (int j = 0; j < rs.FieldCount(); ++j) {
-        line.append(u'\t');
-        appendGridText(line, rs.at(row, j), numeric[j]);
+        appendGridText(text, rs.at(row, j), numeric[j]);
+        cells.endCell();
     }
 }
 
@@ -221,26 +197,40 @@ void selectFirstRow(FlexGrid& grid)
 }
 
 // Fills rows first.. of the grid from the recordset's rows at its cursor,
-// numbering them from 1. Returns false when the grid went away meanwhile.
-bool fillRows(FlexGrid& grid, Recordset& rs, int first, int count, bool setAlignments, FillGuard& guard)
+// numbering them from 1. With `consume` each row's values are let go once
+// written, so a long list is not held twice. Returns false when the grid
+// went away meanwhile.
+bool fillRows(FlexGrid& grid, Recordset& rs, int first, int count, bool setAlignments, bool consume,
+              FillGuard& guard)
 {
     std::vector<char> numeric(static_cast<std::size_t>(rs.FieldCount()));
     for (int j = 0; j < rs.FieldCount(); ++j)
         numeric[j] = rs.IsNumericField(j);
+    if (setAlignments && count > 0)
+        for (int j = 0; j < rs.FieldCount() && j + 1 < grid.Cols(); ++j)
+            grid.setColAlignment(j + 1, numeric[j] ? flex::AlignRightCenter : flex::AlignLeftCenter);
+    FlexGridModel& model = *grid.gridModel();
+    FlexGridModel::RowCells cells;
     MessagePump pump;
-    QString line;
+    // The views hear of the rows written so far before messages run, and
+    // once at the end: one notice per block, not per row.
+    int unannounced = first;
     for (int i = 0; i < count; ++i) {
-        pump.run();
-        if (!guard.alive())
-            return false;
+        if (pump.due()) {
+            model.rowsWritten(unannounced, first + i - 1);
+            unannounced = first + i;
+            pump.run();
+            if (!guard.alive())
+                return false;
+        }
         const int row = rs.AbsolutePosition();
-        if (setAlignments && i == 0)
-            for (int j = 0; j < rs.FieldCount() && j + 1 < grid.Cols(); ++j)
-                grid.setColAlignment(j + 1, rs.IsNumericField(j) ? flex::AlignRightCenter : flex::AlignLeftCenter);
-        buildRowText(line, i + 1, rs, row, numeric);
-        grid.SetRowText(first + i, line);
+        buildRowCells(cells, i + 1, rs, row, numeric);
+        model.setRowCells(first + i, cells, false);
+        if (consume)
+            rs.ReleaseRow(row);
         rs.MoveNext();
     }
+    model.rowsWritten(unannounced, first + count - 1);
     return true;
 }
 
@@ -389,7 +379,7 @@ void ClsMainGrids::SetGridColWidth(FlexGrid& grid, const QList<int>& widths)
         grid.setColWidth(i + 1, widths[i]);
 }
 
-void ClsMainGrids::SetFillGridRec(FlexGrid& grid, Recordset& rs)
+void ClsMainGrids::fill(FlexGrid& grid, Recordset& rs, bool consume)
 {
     FillGuard guard(&grid);
     if (!guard.entered())
@@ -397,12 +387,15 @@ void ClsMainGrids::SetFillGridRec(FlexGrid& grid, Recordset& rs)
     const int count = remainingRows(rs);
     grid.setRows(count + 1);
     grid.setCols(rs.FieldCount() + 1);
-    if (!fillRows(grid, rs, 1, count, true, guard))
+    const bool filled = fillRows(grid, rs, 1, count, true, consume, guard);
+    if (consume)
+        rs = Recordset();
+    if (!filled)
         return;
     selectFirstRow(grid);
 }
 
-void ClsMainGrids::SetFillGridRecAppend(FlexGrid& grid, Recordset& rs)
+void ClsMainGrids::fillAppend(FlexGrid& grid, Recordset& rs, bool consume)
 {
     FillGuard guard(&grid);
     if (!guard.entered())
@@ -410,7 +403,10 @@ void ClsMainGrids::SetFillGridRecAppend(FlexGrid& grid, Recordset& rs)
     const int first = grid.Rows();
     const int count = remainingRows(rs);
     grid.setRows(first + count);
-    if (!fillRows(grid, rs, first, count, false, guard))
+    const bool filled = fillRows(grid, rs, first, count, false, consume, guard);
+    if (consume)
+        rs = Recordset();
+    if (!filled)
         return;
     selectFirstRow(grid);
 }

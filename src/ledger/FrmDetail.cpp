@@ -104,7 +104,7 @@ void FrmDetail::LoadList()
         FlexGrid* grid;
         ~Redraw() { grid->setRedraw(true); }
     } redraw{GrdData};
-    MainCls().SetFillGridRec(*GrdData, rs);
+    MainCls().SetFillGridRec(*GrdData, std::move(rs));
     LblTitle->setText(DetailTitle);
 }
 

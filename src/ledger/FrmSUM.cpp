@@ -292,9 +292,7 @@ void FrmSUM::listOnce()
         return;
     GrdData->setRedraw(false);
     ++queries_;
-    Recordset rs = DbConnection.Execute(recordlist::Sql(filter));
-    MainCls().SetFillGridRec(*GrdData, rs);
-    rs = Recordset();
+    MainCls().SetFillGridRec(*GrdData, DbConnection.Execute(recordlist::Sql(filter)));
     const int records = GrdData->Rows() - 1;
     if (records == 0)
         return;
