@@ -7,6 +7,8 @@
 #include "core/Schema.h"
 #include "ledger/FrmDetail.h"
 #include "ledger/FrmInOutTotals.h"
+#include "ledger/FrmShow.h"
+#include "ledger/FrmShow.h"
 #include "platform/FlexGrid.h"
 
 #include <QApplication>
@@ -112,5 +114,51 @@ void BM_DetailFloor(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_DetailFloor)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Opening a window that grows in, with the growth's own waits left out:
+// what the window does beyond its 200 ms of growing (the load, the fill, and
+// whatever each growing step costs).
+template <class Window, class Prepare>
+void openGrown(benchmark::State& state, Prepare prepare)
+{
+    auto& sleep = MainCls().AnimationSleep;
+    const auto kept = sleep;
+    int steps = 0;
+    sleep = [&steps](int) { ++steps; };
+    for (auto _ : state) {
+        Window w;
+        prepare(w);
+        w.Form_Load();
+        w.show();
+        // The growth runs once the window is shown.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        w.hide();
+    }
+    sleep = kept;
+    if (steps != 10 * static_cast<int>(state.iterations()))
+        state.SkipWithError("the window did not grow in once per opening");
+}
+
+void BM_DetailWindow(benchmark::State& state)
+{
+    OnMonthLedger on;
+    openGrown<FrmDetail>(state, [](FrmDetail& w) {
+        w.DetailClass = QStringLiteral("9001");
+        w.DetailKind = QStringLiteral("OUT");
+        w.DetailActID = QString::number(kAccount);
+        w.DetailAct = QStringLiteral("账户%1").arg(kAccount);
+        w.DetailMonth = kMonth;
+        w.DetailTitle = QStringLiteral("餐饮");
+    });
+}
+BENCHMARK(BM_DetailWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_AssetOverviewWindow(benchmark::State& state)
+{
+    OnMonthLedger on;
+    openGrown<FrmShow>(state, [](FrmShow&) {});
+}
+BENCHMARK(BM_AssetOverviewWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
