@@ -255,8 +255,8 @@ void FrmInOutTotals::FillItemTotals(const QString& month, const QString& account
     // No item at all: the grid keeps its headings, the chart its last picture.
     if (items.RecordCount() == 0)
         return;
-    GrdData->setRows(1);
-    MainCls().SetFillGridRec(*GrdData, items);
+    // The refresh cut the grid to its heading row already.
+    MainCls().SetFillGridRec(*GrdData, std::move(items));
     setHeads(false);
 
     totals_->Fill(
