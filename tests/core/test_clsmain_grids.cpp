@@ -304,6 +304,47 @@ TEST_F(GridsTest, FillReplacesRowsAndSelectsTheFirst)
     EXPECT_EQ(rowOf(grid, 1), (QStringList{"1", "2.00", "20.50", "b"}));
 }
 
+// A record set handed over is used up by the fill: the grid shows the
+// same rows as from one the caller keeps, from its current row on, and the
+// set holds nothing afterwards; appending likewise.
+TEST_F(GridsTest, AHandedOverRecordSetFillsTheSameRowsAndIsUsedUp)
+{
+    env->exec(QStringLiteral("insert into GridT (ID, Amount, Name, Note) values "
+                             "(1, 10, ' a ', 'x\ty'), (2, 20.5, 'b', null), (3, null, 'c', '')"));
+    const QString sql = QStringLiteral("select ID, Amount, Name, Note from GridT order by ID");
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append);
+        FlexGrid kept;
+        FlexGrid handed;
+        for (FlexGrid* g : {&kept, &handed}) {
+            cls.SetGridHead(*g, {"号", "金额", "名称", "说明"});
+            g->setRows(append ? 3 : 1);
+        }
+        Recordset rs = DbConnection.Execute(sql);
+        Recordset given = DbConnection.Execute(sql);
+        rs.MoveNext();
+        given.MoveNext();
+        if (append) {
+            cls.SetFillGridRecAppend(kept, rs);
+            cls.SetFillGridRecAppend(handed, std::move(given));
+        } else {
+            cls.SetFillGridRec(kept, rs);
+            cls.SetFillGridRec(handed, std::move(given));
+        }
+        EXPECT_EQ(rs.RecordCount(), 3);
+        EXPECT_EQ(given.RecordCount(), 0);
+        ASSERT_EQ(handed.Rows(), kept.Rows());
+        for (int r = 0; r < kept.Rows(); ++r)
+            EXPECT_EQ(rowOf(handed, r), rowOf(kept, r)) << r;
+        const int first = append ? 3 : 1;
+        EXPECT_EQ(rowOf(handed, first), (QStringList{"1", "2.00", "20.50", "b", ""}));
+        EXPECT_EQ(rowOf(handed, first + 1), (QStringList{"2", "3.00", "", "c", ""}));
+        if (!append)
+            for (int c = 1; c < handed.Cols(); ++c)
+                EXPECT_EQ(handed.ColAlignment(c), kept.ColAlignment(c)) << c;
+    }
+}
+
 TEST_F(GridsTest, EmptyFillLeavesOnlyTheHeadingRow)
 {
     env->exec(QStringLiteral("insert into GridT (ID, Name) values (1, 'a'), (2, 'b')"));
