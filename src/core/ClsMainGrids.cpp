@@ -13,6 +13,7 @@
 #include <QSet>
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <cmath>
 #include <optional>
 
@@ -166,8 +167,9 @@ void appendGridText(QString& line, const Value& value, bool numeric)
 }
 
 // Column 0 gets the number, field j column j + 1: each cell is formatted
-// straight into the row the grid keeps.
-void buildRowCells(FlexGridModel::RowCells& cells, int number, const Recordset& rs, int row,
+// straight into the row the grid keeps. fieldAt(j) gives field j's value.
+template <class FieldAt>
+void buildRowCells(FlexGridModel::RowCells& cells, int number, int fields, FieldAt fieldAt,
                    const std::vector<char>& numeric)
 {
     cells.clear();
@@ -175,10 +177,16 @@ void buildRowCells(FlexGridModel::RowCells& cells, int number, const Recordset& 
     char buf[16];
     text.append(QLatin1StringView(buf, std::to_chars(buf, buf + sizeof buf, number).ptr - buf));
     cells.endCell();
-    for (int j = 0; j < rs.FieldCount(); ++j) {
-        appendGridText(text, rs.at(row, j), numeric[j]);
+    for (int j = 0; j < fields; ++j) {
+        appendGridText(text, fieldAt(j), numeric[j]);
         cells.endCell();
     }
+}
+
+void setFieldAlignments(FlexGrid& grid, const std::vector<char>& numeric)
+{
+    for (int j = 0; j < static_cast<int>(numeric.size()) && j + 1 < grid.Cols(); ++j)
+        grid.setColAlignment(j + 1, numeric[j] ? flex::AlignRightCenter : flex::AlignLeftCenter);
 }
 
 void selectFirstRow(FlexGrid& grid)
@@ -207,8 +215,7 @@ bool fillRows(FlexGrid& grid, Recordset& rs, int first, int count, bool setAlign
     for (int j = 0; j < rs.FieldCount(); ++j)
         numeric[j] = rs.IsNumericField(j);
     if (setAlignments && count > 0)
-        for (int j = 0; j < rs.FieldCount() && j + 1 < grid.Cols(); ++j)
-            grid.setColAlignment(j + 1, numeric[j] ? flex::AlignRightCenter : flex::AlignLeftCenter);
+        setFieldAlignments(grid, numeric);
     FlexGridModel& model = *grid.gridModel();
     FlexGridModel::RowCells cells;
     MessagePump pump;
@@ -224,7 +231,8 @@ bool fillRows(FlexGrid& grid, Recordset& rs, int first, int count, bool setAlign
                 return false;
         }
         const int row = rs.AbsolutePosition();
-        buildRowCells(cells, i + 1, rs, row, numeric);
+        buildRowCells(
+            cells, i + 1, rs.FieldCount(), [&](int j) -> const Value& { return rs.at(row, j); }, numeric);
         model.setRowCells(first + i, cells, false);
         if (consume)
             rs.ReleaseRow(row);
@@ -392,6 +400,57 @@ void ClsMainGrids::fill(FlexGrid& grid, Recordset& rs, bool consume)
         rs = Recordset();
     if (!filled)
         return;
+    selectFirstRow(grid);
+}
+
+void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql)
+{
+    auto query = std::make_unique<Query>(DbConnection, sql);
+    if (!query->TypesDeclared()) {
+        // A computed field is a number or text by the values it returns:
+        // known only once every row is read.
+        query.reset();
+        Recordset rs = DbConnection.Execute(sql);
+        fill(grid, rs, true);
+        return;
+    }
+    FillGuard guard(&grid);
+    if (!guard.entered())
+        return;
+    const int fields = query->FieldCount();
+    std::vector<char> numeric(static_cast<std::size_t>(fields));
+    for (int j = 0; j < fields; ++j)
+        numeric[j] = query->IsNumericField(j);
+    grid.setRows(1);
+    grid.setCols(fields + 1);
+    FlexGridModel& model = *grid.gridModel();
+    FlexGridModel::RowCells cells;
+    MessagePump pump;
+    int written = 0;
+    int unannounced = 1;
+    for (;;) {
+        if (pump.due()) {
+            model.rowsWritten(unannounced, written);
+            unannounced = written + 1;
+            pump.run();
+            if (!guard.alive())
+                return;
+        }
+        if (!query->Next())
+            break;
+        if (written == 0)
+            setFieldAlignments(grid, numeric);
+        // The count is known only at the end: room is made ahead, doubling,
+        // and what is left over is cut off after the last row.
+        if (written + 1 >= grid.Rows())
+            grid.setRows(std::max(64, 2 * grid.Rows()));
+        buildRowCells(cells, written + 1, fields, [&](int j) { return query->Field(j); }, numeric);
+        model.setRowCells(written + 1, cells, false);
+        ++written;
+    }
+    query.reset();
+    grid.setRows(written + 1);
+    model.rowsWritten(unannounced, written);
     selectFirstRow(grid);
 }
 

@@ -45,6 +45,11 @@ public:
     // left-aligned, Null empty. Afterwards row 1 is current and selected.
     void SetFillGridRec(FlexGrid& grid, Recordset& rs) { fill(grid, rs, false); }
     void SetFillGridRec(FlexGrid& grid, Recordset&& rs) { fill(grid, rs, true); }
+    // Runs the query and fills the grid with its rows as SetFillGridRec
+    // does, each row going into the grid as the engine returns it, so that
+    // nothing holds a long list beside the grid. A query with computed
+    // fields (numbers or text by the values they return) is read whole first.
+    void SetFillGridQuery(FlexGrid& grid, const QString& sql);
     // Selects the last entry whose text equals the trimmed value; Null or ""
     // selects nothing; no equal entry leaves the selection as it was.
     void setCbo(QComboBox& cbo, const Value& value);

@@ -292,7 +292,9 @@ void FrmSUM::listOnce()
         return;
     GrdData->setRedraw(false);
     ++queries_;
-    MainCls().SetFillGridRec(*GrdData, DbConnection.Execute(recordlist::Sql(filter)));
+    // Rows go into the grid as the engine returns them: a long list is not
+    // held a second time as a record set.
+    MainCls().SetFillGridQuery(*GrdData, recordlist::Sql(filter));
     const int records = GrdData->Rows() - 1;
     if (records == 0)
         return;

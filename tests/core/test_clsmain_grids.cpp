@@ -345,6 +345,47 @@ TEST_F(GridsTest, AHandedOverRecordSetFillsTheSameRowsAndIsUsedUp)
     }
 }
 
+// A query filled straight from the engine shows what a fill from its
+// record set shows: cells, alignments, current row; with computed fields,
+// with no rows, and with more rows than the grid first makes room for.
+TEST_F(GridsTest, AQueryFilledRowByRowShowsWhatItsRecordSetShows)
+{
+    env->exec(QStringLiteral("insert into GridT (ID, Amount, Big, Name, Note) values "
+                             "(1, 10, 7, ' a ', 'x\ty'), (2, 20.5, null, 'b', null), (3, null, 2.345, 'c', '')"));
+    env->exec(QStringLiteral("insert into GridT (ID, Amount, Name) select 3 + n, n * 1.25, 'n' || n from "
+                             "(with recursive k(n) as (select 1 union all select n + 1 from k where n < 150) "
+                             "select n from k)"));
+    const QString cases[] = {
+        QStringLiteral("select ID, Amount, Big, Name, Note from GridT where ID <= 3 order by ID"),
+        QStringLiteral("select ID, Amount, Name from GridT order by ID"),
+        QStringLiteral("select ID, Amount * 2, Name || '!' from GridT where ID <= 3 order by ID"),
+        QStringLiteral("select ID, Name from GridT where 1 = 0"),
+    };
+    for (const QString& sql : cases) {
+        SCOPED_TRACE(sql.toStdString());
+        FlexGrid fromSet;
+        FlexGrid fromQuery;
+        for (FlexGrid* g : {&fromSet, &fromQuery}) {
+            cls.SetGridHead(*g, {"a", "b"});
+            g->setRows(5);
+        }
+        cls.SetFillGridRec(fromSet, DbConnection.Execute(sql));
+        cls.SetFillGridQuery(fromQuery, sql);
+        ASSERT_EQ(fromQuery.Rows(), fromSet.Rows());
+        ASSERT_EQ(fromQuery.Cols(), fromSet.Cols());
+        for (int r = 0; r < fromSet.Rows(); ++r)
+            EXPECT_EQ(rowOf(fromQuery, r), rowOf(fromSet, r)) << r;
+        for (int c = 0; c < fromSet.Cols(); ++c)
+            EXPECT_EQ(fromQuery.ColAlignment(c), fromSet.ColAlignment(c)) << c;
+        EXPECT_EQ(fromQuery.Row(), fromSet.Row());
+        EXPECT_EQ(fromQuery.Col(), fromSet.Col());
+        EXPECT_EQ(fromQuery.HighLight(), fromSet.HighLight());
+        EXPECT_EQ(fromQuery.model()->rowCount(), fromQuery.Rows() - 1);
+    }
+    FlexGrid grid;
+    EXPECT_THROW(cls.SetFillGridQuery(grid, QStringLiteral("select nothing from nowhere")), DbError);
+}
+
 TEST_F(GridsTest, EmptyFillLeavesOnlyTheHeadingRow)
 {
     env->exec(QStringLiteral("insert into GridT (ID, Name) values (1, 'a'), (2, 'b')"));
