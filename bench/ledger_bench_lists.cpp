@@ -1,7 +1,9 @@
 // The filtered record list and the range totals on the ledger of 100,000
 // records (bench/BenchLedger.h): one account's whole history (50,000
 // records) listed with its total into the real grid of a shown window, and
-// a year's totals per expense item over every account.
+// a year's totals per expense item over every account; the list also on the
+// ledger of 1,000,000 records, to see it grow in proportion. Each beside its
+// floor: the window's own statements stepped bare.
 #include "BenchLedger.h"
 #include "core/ClsMain.h"
 #include "core/Globals.h"
@@ -45,11 +47,12 @@ void selectKey(QComboBox* names, QListWidget* keys, const QString& key)
 }
 
 // The whole history of account 3: every filter open but the account.
+template <class L = Ledger>
 void wholeHistory(FrmSUM& w)
 {
     const QSignalBlocker b1(w.ChkACT), b2(w.CboActName), b3(w.DTB), b4(w.DTE);
     w.ChkACT->setChecked(true);
-    selectKey(w.CboActName, w.LstActName, QString::number(Ledger::kBigAccount));
+    selectKey(w.CboActName, w.LstActName, QString::number(L::kBigAccount));
     w.DTB->setDate(QDate(2000, 1, 1));
     w.DTE->setDate(QDate(2030, 12, 31));
 }
@@ -62,15 +65,17 @@ void listAndPaint(FrmSUM& w)
     QCoreApplication::processEvents();
 }
 
-// One account's 50,000 records of the 100,000, from a list that shows
-// nothing, into the grid with their total.
-void BM_RecordListFill(benchmark::State& state)
+// One account's whole history (50,000 records of the 100,000, or 501,000 of
+// the 1,000,000), from a list that shows nothing, into the grid with their
+// total.
+template <class L>
+void recordListFill(benchmark::State& state)
 {
-    bench::OnHundredThousandLedger on;
+    bench::OnLedger<L> on;
     const double expected = DbConnection
                                 .Execute(QStringLiteral("select total(round(OcurrAmount*100)) from Tbl_InExData "
                                                         "where CorrActCode=%1")
-                                             .arg(Ledger::kBigAccount))
+                                             .arg(L::kBigAccount))
                                 .at(0, 0)
                                 .toDouble()
         / 100.0;
@@ -78,7 +83,7 @@ void BM_RecordListFill(benchmark::State& state)
     w.Form_Load();
     w.resize(900, 600);
     w.show();
-    wholeHistory(w);
+    wholeHistory<L>(w);
 
     // Memory: the first list of the window above its empty state.
     w.GrdData->setRows(1);
@@ -106,7 +111,7 @@ void BM_RecordListFill(benchmark::State& state)
     state.counters["scroll_to_end_ms"] = static_cast<double>(scroll.nsecsElapsed()) / 1e6;
 
     const FlexGrid& g = *w.GrdData;
-    if (g.Rows() != Ledger::kBigAccountRecords + 2)
+    if (g.Rows() != L::kBigAccountRecords + 2)
         state.SkipWithError("the list does not hold the account's records and the total row");
     const QString total = g.TextMatrix(g.Rows() - 1, FrmSUM::ColAmount);
     if (total != ClsMainGrids::FormatAmount(expected))
@@ -121,16 +126,27 @@ void BM_RecordListFill(benchmark::State& state)
     state.counters["rss_mb"] = static_cast<double>(bench::StatusKiB("VmRSS")) / 1024.0;
     state.counters["peak_rss_mb"] = static_cast<double>(bench::StatusKiB("VmHWM")) / 1024.0;
 }
+void BM_RecordListFill(benchmark::State& state)
+{
+    recordListFill<Ledger>(state);
+}
 BENCHMARK(BM_RecordListFill)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_RecordListFill_1M(benchmark::State& state)
+{
+    recordListFill<bench::MillionLedger>(state);
+}
+BENCHMARK(BM_RecordListFill_1M)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The floor of the list above: the window's own statement for the same
 // filters, stepped on the same file with nothing else.
-void BM_RecordListFloor(benchmark::State& state)
+template <class L>
+void recordListFloor(benchmark::State& state)
 {
-    bench::OnHundredThousandLedger on;
+    bench::OnLedger<L> on;
     FrmSUM w;
     w.Form_Load();
-    wholeHistory(w);
+    wholeHistory<L>(w);
     const QString sql = w.ListSql();
     if (sql.isEmpty()) {
         state.SkipWithError("the filters let no statement run");
@@ -140,11 +156,21 @@ void BM_RecordListFloor(benchmark::State& state)
     qint64 rows = 0;
     for (auto _ : state)
         rows = bench::StepAll(text);
-    if (rows != Ledger::kBigAccountRecords)
+    if (rows != L::kBigAccountRecords)
         state.SkipWithError("the statement does not return the account's records");
     state.counters["rows"] = static_cast<double>(rows);
 }
+void BM_RecordListFloor(benchmark::State& state)
+{
+    recordListFloor<Ledger>(state);
+}
 BENCHMARK(BM_RecordListFloor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_RecordListFloor_1M(benchmark::State& state)
+{
+    recordListFloor<bench::MillionLedger>(state);
+}
+BENCHMARK(BM_RecordListFloor_1M)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The expense totals of one year over every account of the user: one query
 // per expense item, the grid, the total row and the chart.
