@@ -98,13 +98,12 @@ void FrmDetail::LoadList()
     MainCls().SetGridHead(*GrdData, {QString(), QStringLiteral("日期"), QStringLiteral("发生额"),
                                      QStringLiteral("对应账户"), QStringLiteral("说明")});
     MainCls().SetGridColWidth(*GrdData, {0, 1200, 1500, 1500, 3500});
-    Recordset rs = DbConnection.Execute(ListSql());
     GrdData->setRedraw(false);
     struct Redraw {
         FlexGrid* grid;
         ~Redraw() { grid->setRedraw(true); }
     } redraw{GrdData};
-    MainCls().SetFillGridRec(*GrdData, std::move(rs));
+    MainCls().SetFillGridQuery(*GrdData, ListSql());
     LblTitle->setText(DetailTitle);
 }
 
