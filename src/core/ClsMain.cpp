@@ -30,8 +30,7 @@ void ClsMain::FormAnim(QWidget* w)
     QLayout* layout = t->layout();
     const bool layoutOn = layout && layout->isEnabled();
     if (layoutOn) {
-        t->resize(twips::toPixels(FormWidth()), twips::toPixels(FormHeight()));
-        layout->activate();
+        layout->setGeometry(QRect(0, 0, twips::toPixels(FormWidth()), twips::toPixels(FormHeight())));
         layout->setEnabled(false);
     }
     double width = kStartWidth;
