@@ -7,6 +7,8 @@
 #include "core/Schema.h"
 #include "ledger/FrmDetail.h"
 #include "ledger/FrmInOutTotals.h"
+#include "ledger/FrmShow.h"
+#include "ledger/FrmShow.h"
 #include "platform/FlexGrid.h"
 
 #include <QApplication>
@@ -47,6 +49,32 @@ void BM_MonthTotalsWindow(benchmark::State& state)
 }
 BENCHMARK(BM_MonthTotalsWindow)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// The floor of the month totals: the statements a refresh runs (the
+// account's type, its items, each item's month total), stepped bare.
+void BM_MonthTotalsFloor(benchmark::State& state)
+{
+    OnMonthLedger on;
+    FrmInOutTotals w(RecordKind::Out);
+    const QString account = QString::number(kAccount);
+    const QByteArray typeSql = bench::EngineText(FrmInOutTotals::AccountTypeSql(account));
+    const QString type = DbConnection.Execute(FrmInOutTotals::AccountTypeSql(account)).at(0, 0).toString();
+    const QString itemSql = w.ItemSql(type);
+    const QByteArray items = bench::EngineText(itemSql);
+    std::vector<QByteArray> totals;
+    const Recordset codes = DbConnection.Execute(itemSql);
+    for (int r = 0; r < codes.RecordCount(); ++r)
+        totals.push_back(bench::EngineText(FrmInOutTotals::MonthTotalSql(codes.at(r, 0).toString().trimmed(), kMonth, account)));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = bench::StepAll(typeSql) + bench::StepAll(items);
+        for (const QByteArray& t : totals)
+            rows += bench::StepAll(t);
+    }
+    state.counters["items"] = static_cast<double>(totals.size());
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_MonthTotalsFloor)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
 // The record list of item 9001 on account 3 in the month: 2,000 rows.
 void BM_DetailFill(benchmark::State& state)
 {
@@ -66,5 +94,71 @@ void BM_DetailFill(benchmark::State& state)
     state.counters["rows"] = w.GrdData->Rows() - 1;
 }
 BENCHMARK(BM_DetailFill)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The floor of the record list of one item and month: its statement stepped bare.
+void BM_DetailFloor(benchmark::State& state)
+{
+    OnMonthLedger on;
+    FrmDetail w;
+    w.DetailClass = QStringLiteral("9001");
+    w.DetailKind = QStringLiteral("OUT");
+    w.DetailActID = QString::number(kAccount);
+    w.DetailAct = QStringLiteral("账户%1").arg(kAccount);
+    w.DetailMonth = kMonth;
+    const QByteArray text = bench::EngineText(w.ListSql());
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = bench::StepAll(text);
+    if (rows != kItemRows)
+        state.SkipWithError("the statement does not return the month's rows");
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_DetailFloor)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Opening a window that grows in, with the growth's own waits left out:
+// what the window does beyond its 200 ms of growing (the load, the fill, and
+// whatever each growing step costs).
+template <class Window, class Prepare>
+void openGrown(benchmark::State& state, Prepare prepare)
+{
+    auto& sleep = MainCls().AnimationSleep;
+    const auto kept = sleep;
+    int steps = 0;
+    sleep = [&steps](int) { ++steps; };
+    for (auto _ : state) {
+        Window w;
+        prepare(w);
+        w.Form_Load();
+        w.show();
+        // The growth runs once the window is shown.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        w.hide();
+    }
+    sleep = kept;
+    if (steps != 10 * static_cast<int>(state.iterations()))
+        state.SkipWithError("the window did not grow in once per opening");
+}
+
+void BM_DetailWindow(benchmark::State& state)
+{
+    OnMonthLedger on;
+    openGrown<FrmDetail>(state, [](FrmDetail& w) {
+        w.DetailClass = QStringLiteral("9001");
+        w.DetailKind = QStringLiteral("OUT");
+        w.DetailActID = QString::number(kAccount);
+        w.DetailAct = QStringLiteral("账户%1").arg(kAccount);
+        w.DetailMonth = kMonth;
+        w.DetailTitle = QStringLiteral("餐饮");
+    });
+}
+BENCHMARK(BM_DetailWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_AssetOverviewWindow(benchmark::State& state)
+{
+    OnMonthLedger on;
+    openGrown<FrmShow>(state, [](FrmShow&) {});
+}
+BENCHMARK(BM_AssetOverviewWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/Twips.h"
 
+#include <QLayout>
 #include <QThread>
 #include <QWidget>
 
@@ -23,6 +24,15 @@ void ClsMain::FormAnim(QWidget* w)
     QWidget* t = placedWidget(w);
     const double dw = (FormWidth() - kStartWidth) / kSteps;
     const double dh = (FormHeight() - kStartHeight) / kSteps;
+    // The content is laid out once, at the size the window grows to, and
+    // keeps its place while the window grows around it: a step only resizes
+    // the window, it does not lay out, resize or refill the controls again.
+    QLayout* layout = t->layout();
+    const bool layoutOn = layout && layout->isEnabled();
+    if (layoutOn) {
+        layout->setGeometry(QRect(0, 0, twips::toPixels(FormWidth()), twips::toPixels(FormHeight())));
+        layout->setEnabled(false);
+    }
     double width = kStartWidth;
     double height = kStartHeight;
     t->resize(twips::toPixels(width), twips::toPixels(height));
@@ -36,6 +46,10 @@ void ClsMain::FormAnim(QWidget* w)
         else
             QThread::msleep(kStepMs);
         t->repaint();
+    }
+    if (layoutOn) {
+        layout->setEnabled(true);
+        layout->activate();
     }
 }
 

@@ -121,6 +121,8 @@ void BringBack(QWidget* w);
 class MessagePump {
 public:
     void run();
+    // Whether run() would let messages run now.
+    bool due() const { return !since_.isValid() || since_.elapsed() >= 50; }
 
 private:
     QElapsedTimer since_;

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <cmath>
 #include <optional>
 
@@ -113,9 +114,8 @@ void appendAmount(QString& line, double value)
     line.append(QLatin1StringView(buf, FormatCentsTo(ToCents(value), buf)));
 }
 
-// The cells of a row are written as tab-separated text: a tab inside a value
-// would push the following fields one column to the right, so it shows as a
-// blank.
+// A tab inside a value shows as a blank, as the grid's rows are read and
+// written as tab-separated text elsewhere (AddItem, SetRowText).
 void appendText(QString& line, QStringView text)
 {
     const qsizetype at = line.size();
@@ -168,16 +168,27 @@ void appendGridText(QString& line, const Value& value, bool numeric)
     appendText(line, trimmed);
 }
 
-// Column 0 gets the number, field j column j + 1.
-void buildRowText(QString& line, int number, const Recordset& rs, int row, const std::vector<char>& numeric)
+// Column 0 gets the number, field j column j + 1: each cell is formatted
+// straight into the row the grid keeps. fieldAt(j) gives field j's value.
+template <class FieldAt>
+void buildRowCells(FlexGridModel::RowCells& cells, int number, int fields, FieldAt fieldAt,
+                   const std::vector<char>& numeric)
 {
-    line.resize(0);
+    cells.clear();
+    QString& text = cells.text();
     char buf[16];
-    line.append(QLatin1StringView(buf, std::to_chars(buf, buf + sizeof buf, number).ptr - buf));
-    for (int j = 0; j < rs.FieldCount(); ++j) {
-        line.append(u'\t');
-        appendGridText(line, rs.at(row, j), numeric[j]);
+    text.append(QLatin1StringView(buf, std::to_chars(buf, buf + sizeof buf, number).ptr - buf));
+    cells.endCell();
+    for (int j = 0; j < fields; ++j) {
+        appendGridText(text, fieldAt(j), numeric[j]);
+        cells.endCell();
     }
+}
+
+void setFieldAlignments(FlexGrid& grid, const std::vector<char>& numeric)
+{
+    for (int j = 0; j < static_cast<int>(numeric.size()) && j + 1 < grid.Cols(); ++j)
+        grid.setColAlignment(j + 1, numeric[j] ? flex::AlignRightCenter : flex::AlignLeftCenter);
 }
 
 void selectFirstRow(FlexGrid& grid)
@@ -196,26 +207,40 @@ void selectFirstRow(FlexGrid& grid)
 }
 
 // Fills rows first.. of the grid from the recordset's rows at its cursor,
-// numbering them from 1. Returns false when the grid went away meanwhile.
-bool fillRows(FlexGrid& grid, Recordset& rs, int first, int count, bool setAlignments, FillGuard& guard)
+// numbering them from 1. With `consume` each row's values are let go once
+// written, so a long list is not held twice. Returns false when the grid
+// went away meanwhile.
+bool fillRows(FlexGrid& grid, Recordset& rs, int first, int count, bool setAlignments, bool consume,
+              FillGuard& guard)
 {
     std::vector<char> numeric(static_cast<std::size_t>(rs.FieldCount()));
     for (int j = 0; j < rs.FieldCount(); ++j)
         numeric[j] = rs.IsNumericField(j);
+    if (setAlignments && count > 0)
+        setFieldAlignments(grid, numeric);
+    FlexGridModel& model = *grid.gridModel();
+    FlexGridModel::RowCells cells;
     MessagePump pump;
-    QString line;
+    // The views hear of the rows written so far before messages run, and
+    // once at the end: one notice per block, not per row.
+    int unannounced = first;
     for (int i = 0; i < count; ++i) {
-        pump.run();
-        if (!guard.alive())
-            return false;
+        if (pump.due()) {
+            model.rowsWritten(unannounced, first + i - 1);
+            unannounced = first + i;
+            pump.run();
+            if (!guard.alive())
+                return false;
+        }
         const int row = rs.AbsolutePosition();
-        if (setAlignments && i == 0)
-            for (int j = 0; j < rs.FieldCount() && j + 1 < grid.Cols(); ++j)
-                grid.setColAlignment(j + 1, rs.IsNumericField(j) ? flex::AlignRightCenter : flex::AlignLeftCenter);
-        buildRowText(line, i + 1, rs, row, numeric);
-        grid.SetRowText(first + i, line);
+        buildRowCells(
+            cells, i + 1, rs.FieldCount(), [&](int j) -> const Value& { return rs.at(row, j); }, numeric);
+        model.setRowCells(first + i, cells, false);
+        if (consume)
+            rs.ReleaseRow(row);
         rs.MoveNext();
     }
+    model.rowsWritten(unannounced, first + count - 1);
     return true;
 }
 
@@ -364,7 +389,7 @@ void ClsMainGrids::SetGridColWidth(FlexGrid& grid, const QList<int>& widths)
         grid.setColWidth(i + 1, widths[i]);
 }
 
-void ClsMainGrids::SetFillGridRec(FlexGrid& grid, Recordset& rs)
+void ClsMainGrids::fill(FlexGrid& grid, Recordset& rs, bool consume)
 {
     FillGuard guard(&grid);
     if (!guard.entered())
@@ -372,12 +397,66 @@ void ClsMainGrids::SetFillGridRec(FlexGrid& grid, Recordset& rs)
     const int count = remainingRows(rs);
     grid.setRows(count + 1);
     grid.setCols(rs.FieldCount() + 1);
-    if (!fillRows(grid, rs, 1, count, true, guard))
+    const bool filled = fillRows(grid, rs, 1, count, true, consume, guard);
+    if (consume)
+        rs = Recordset();
+    if (!filled)
         return;
     selectFirstRow(grid);
 }
 
-void ClsMainGrids::SetFillGridRecAppend(FlexGrid& grid, Recordset& rs)
+void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql)
+{
+    auto query = std::make_unique<Query>(DbConnection, sql);
+    if (!query->TypesDeclared()) {
+        // A computed field is a number or text by the values it returns:
+        // known only once every row is read.
+        query.reset();
+        Recordset rs = DbConnection.Execute(sql);
+        fill(grid, rs, true);
+        return;
+    }
+    FillGuard guard(&grid);
+    if (!guard.entered())
+        return;
+    const int fields = query->FieldCount();
+    std::vector<char> numeric(static_cast<std::size_t>(fields));
+    for (int j = 0; j < fields; ++j)
+        numeric[j] = query->IsNumericField(j);
+    grid.setRows(1);
+    grid.setCols(fields + 1);
+    FlexGridModel& model = *grid.gridModel();
+    FlexGridModel::RowCells cells;
+    MessagePump pump;
+    int written = 0;
+    int unannounced = 1;
+    for (;;) {
+        if (pump.due()) {
+            model.rowsWritten(unannounced, written);
+            unannounced = written + 1;
+            pump.run();
+            if (!guard.alive())
+                return;
+        }
+        if (!query->Next())
+            break;
+        if (written == 0)
+            setFieldAlignments(grid, numeric);
+        // The count is known only at the end: room is made ahead, doubling,
+        // and what is left over is cut off after the last row.
+        if (written + 1 >= grid.Rows())
+            grid.setRows(std::max(64, 2 * grid.Rows()));
+        buildRowCells(cells, written + 1, fields, [&](int j) { return query->Field(j); }, numeric);
+        model.setRowCells(written + 1, cells, false);
+        ++written;
+    }
+    query.reset();
+    grid.setRows(written + 1);
+    model.rowsWritten(unannounced, written);
+    selectFirstRow(grid);
+}
+
+void ClsMainGrids::fillAppend(FlexGrid& grid, Recordset& rs, bool consume)
 {
     FillGuard guard(&grid);
     if (!guard.entered())
@@ -385,7 +464,10 @@ void ClsMainGrids::SetFillGridRecAppend(FlexGrid& grid, Recordset& rs)
     const int first = grid.Rows();
     const int count = remainingRows(rs);
     grid.setRows(first + count);
-    if (!fillRows(grid, rs, first, count, false, guard))
+    const bool filled = fillRows(grid, rs, first, count, false, consume, guard);
+    if (consume)
+        rs = Recordset();
+    if (!filled)
         return;
     selectFirstRow(grid);
 }

@@ -35,14 +35,21 @@ public:
     void SetGridColWidth(FlexGrid& grid, const QList<int>& widths);
     // Adds the recordset's rows (from its current row on) below the grid's
     // rows, numbered again from 1; alignments and columns stay.
-    void SetFillGridRecAppend(FlexGrid& grid, Recordset& rs);
-    void SetFillGridRecAppend(FlexGrid& grid, Recordset&& rs) { SetFillGridRecAppend(grid, rs); }
+    // A recordset handed over (an rvalue) is used up row by row as the grid
+    // fills, so a long list is not held twice; it holds no rows afterwards.
+    void SetFillGridRecAppend(FlexGrid& grid, Recordset& rs) { fillAppend(grid, rs, false); }
+    void SetFillGridRecAppend(FlexGrid& grid, Recordset&& rs) { fillAppend(grid, rs, true); }
     // Replaces the grid's data rows with the recordset's rows (from its
     // current row on): row numbers in column 0, field j in column j + 1,
     // numbers as "#########0.00" right-aligned, other fields trimmed and
     // left-aligned, Null empty. Afterwards row 1 is current and selected.
-    void SetFillGridRec(FlexGrid& grid, Recordset& rs);
-    void SetFillGridRec(FlexGrid& grid, Recordset&& rs) { SetFillGridRec(grid, rs); }
+    void SetFillGridRec(FlexGrid& grid, Recordset& rs) { fill(grid, rs, false); }
+    void SetFillGridRec(FlexGrid& grid, Recordset&& rs) { fill(grid, rs, true); }
+    // Runs the query and fills the grid with its rows as SetFillGridRec
+    // does, each row going into the grid as the engine returns it, so that
+    // nothing holds a long list beside the grid. A query with computed
+    // fields (numbers or text by the values they return) is read whole first.
+    void SetFillGridQuery(FlexGrid& grid, const QString& sql);
     // Selects the last entry whose text equals the trimmed value; Null or ""
     // selects nothing; no equal entry leaves the selection as it was.
     void setCbo(QComboBox& cbo, const Value& value);
@@ -63,6 +70,10 @@ public:
     // A number as "#########0.00": two decimals, rounded half away from zero
     // on the number's 15-digit decimal form, no thousands separator.
     static QString FormatAmount(double value);
+
+private:
+    void fill(FlexGrid& grid, Recordset& rs, bool consume);
+    void fillAppend(FlexGrid& grid, Recordset& rs, bool consume);
 };
 
 } // namespace pellory

@@ -100,22 +100,24 @@ void FrmDetail::LoadList()
     MainCls().SetGridHead(*GrdData, {QString(), QStringLiteral("日期"), QStringLiteral("发生额"),
                                      QStringLiteral("对应账户"), QStringLiteral("说明")});
     MainCls().SetGridColWidth(*GrdData, {0, 1200, 1500, 1500, 3500});
-    const QString sql =
-        QStringLiteral("Select A.ID,OCURRDATE,OCURRAMOUNT,B.ANAME,ABSTRACT from ACCOUNTINFO B, tbl_inexdata A"
-                       " where B.ID=A.CORRACTCODE AND classid='")
-        + MainCls().SingleStrConv(DetailClass) + QStringLiteral("' and left(ocurrdate,7)='")
-        + MainCls().SingleStrConv(DetailMonth) + QStringLiteral("' and B.ID=") + idText(DetailActID)
-        + QStringLiteral(" and ") + LiveRecord(QStringLiteral("A")) + QStringLiteral(" and ")
-        + LiveRecord(QStringLiteral("B")) + QStringLiteral(" and A.UserID='")
-        + MainCls().SingleStrConv(MainCls().PubLoginID()) + QStringLiteral("' order by OCURRDATE");
-    Recordset rs = DbConnection.Execute(sql);
     GrdData->setRedraw(false);
     struct Redraw {
         FlexGrid* grid;
         ~Redraw() { grid->setRedraw(true); }
     } redraw{GrdData};
-    MainCls().SetFillGridRec(*GrdData, rs);
+    MainCls().SetFillGridQuery(*GrdData, ListSql());
     LblTitle->setText(DetailTitle);
+}
+
+QString FrmDetail::ListSql() const
+{
+    return QStringLiteral("Select A.ID,OCURRDATE,OCURRAMOUNT,B.ANAME,ABSTRACT from ACCOUNTINFO B, tbl_inexdata A"
+                          " where B.ID=A.CORRACTCODE AND classid='")
+        + MainCls().SingleStrConv(DetailClass) + QStringLiteral("' and left(ocurrdate,7)='")
+        + MainCls().SingleStrConv(DetailMonth) + QStringLiteral("' and B.ID=") + idText(DetailActID)
+        + QStringLiteral(" and ") + LiveRecord(QStringLiteral("A")) + QStringLiteral(" and ")
+        + LiveRecord(QStringLiteral("B")) + QStringLiteral(" and A.UserID='")
+        + MainCls().SingleStrConv(MainCls().PubLoginID()) + QStringLiteral("' order by OCURRDATE");
 }
 
 qint32 FrmDetail::currentId() const

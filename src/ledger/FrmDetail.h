@@ -42,6 +42,8 @@ public:
     void Form_Load();
     // Lists the records again (after every change).
     void LoadList();
+    // The statement LoadList runs for the members as they stand.
+    QString ListSql() const;
 
     void CmdAddnew_Click();
     void CmdEdit_Click();

@@ -244,7 +244,7 @@ void FrmInOutTotals::CmdOk_Click()
     FillItemTotals(DTPicker->date().toString(QStringLiteral("yyyy-MM")), selectedAccountId());
 }
 
-QString FrmInOutTotals::itemSql(const QString& accountType) const
+QString FrmInOutTotals::ItemSql(const QString& accountType) const
 {
     const Twin& t = twinOf(kind_);
     const char* excluded = accountType.compare(QStringView(kCashType), Qt::CaseInsensitive) == 0 ? t.cashExcluded
@@ -255,6 +255,19 @@ QString FrmInOutTotals::itemSql(const QString& accountType) const
     return sql;
 }
 
+QString FrmInOutTotals::AccountTypeSql(const QString& account)
+{
+    return QStringLiteral("Select AccountType From AccountInfo Where UserID='") + loginText()
+        + QStringLiteral("' and ") + LiveRecord() + QStringLiteral(" and ID=") + account;
+}
+
+QString FrmInOutTotals::MonthTotalSql(const QString& code, const QString& month, const QString& account)
+{
+    return QStringLiteral("Select Acode,ActID,SDate,Amount from InExtData where UserID='") + loginText()
+        + QStringLiteral("' and acode='") + MainCls().SingleStrConv(code) + QStringLiteral("' and sdate='")
+        + MainCls().SingleStrConv(month) + QStringLiteral("' and actid=") + account;
+}
+
 void FrmInOutTotals::FillItemTotals(const QString& month, const QString& accountId)
 {
     if (month.isEmpty() || accountId.isEmpty()) {
@@ -263,27 +276,18 @@ void FrmInOutTotals::FillItemTotals(const QString& month, const QString& account
     }
     // The id goes into the statements as the number it is.
     const QString account = QString::number(static_cast<qint64>(Value::leadingNumber(accountId)));
-    const QString login = loginText();
-    const QString accountType =
-        MainCls()
-            .GetFieldValue(QStringLiteral("Select AccountType From AccountInfo Where UserID='") + login
-                           + QStringLiteral("' and ") + LiveRecord() + QStringLiteral(" and ID=") + account)
-            .toString();
-    Recordset items = DbConnection.Execute(itemSql(accountType));
+    const QString accountType = MainCls().GetFieldValue(AccountTypeSql(account)).toString();
+    Recordset items = DbConnection.Execute(ItemSql(accountType));
     // No item at all: the grid keeps its headings, the chart its last picture.
     if (items.RecordCount() == 0)
         return;
-    GrdData->setRows(1);
-    MainCls().SetFillGridRec(*GrdData, items);
+    // The refresh cut the grid to its heading row already.
+    MainCls().SetFillGridRec(*GrdData, std::move(items));
     setHeads(false);
 
-    const QString totalSql = QStringLiteral("Select Acode,ActID,SDate,Amount from InExtData where UserID='") + login
-        + QStringLiteral("' and acode='");
-    const QString monthAndAccount = QStringLiteral("' and sdate='") + MainCls().SingleStrConv(month)
-        + QStringLiteral("' and actid=") + account;
     totals_->Fill(
         [&](const QString& code) -> std::optional<Cents> {
-            const Recordset rs = DbConnection.Execute(totalSql + MainCls().SingleStrConv(code) + monthAndAccount);
+            const Recordset rs = DbConnection.Execute(MonthTotalSql(code, month, account));
             // One row per item, month and account; anything else counts as none.
             if (rs.RecordCount() != 1)
                 return std::nullopt;

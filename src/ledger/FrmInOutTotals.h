@@ -61,10 +61,15 @@ public:
     // before the first drawing.
     QPieSeries* ChartSeries() const { return totals_->Series(); }
 
+    // The statements a refresh runs, in its order: the account's type, the
+    // items an account of that type lists, and one item's month total.
+    // `account` is the id as a number's text.
+    static QString AccountTypeSql(const QString& account);
+    QString ItemSql(const QString& accountType) const;
+    static QString MonthTotalSql(const QString& code, const QString& month, const QString& account);
+
 private:
     void FillItemTotals(const QString& month, const QString& accountId);
-    // The query of the items this account lists.
-    QString itemSql(const QString& accountId) const;
     void setHeads(bool atLoad);
     QString selectedAccountId() const;
 

@@ -264,6 +264,12 @@ bool FrmSUM::gatherFilter(RecordFilter& f) const
     return true;
 }
 
+QString FrmSUM::ListSql() const
+{
+    RecordFilter filter;
+    return gatherFilter(filter) ? recordlist::Sql(filter) : QString();
+}
+
 void FrmSUM::CmdOk_Click()
 {
     remarkTimer_->stop();
@@ -286,9 +292,9 @@ void FrmSUM::listOnce()
         return;
     GrdData->setRedraw(false);
     ++queries_;
-    Recordset rs = DbConnection.Execute(recordlist::Sql(filter));
-    MainCls().SetFillGridRec(*GrdData, rs);
-    rs = Recordset();
+    // Rows go into the grid as the engine returns them: a long list is not
+    // held a second time as a record set.
+    MainCls().SetFillGridQuery(*GrdData, recordlist::Sql(filter));
     const int records = GrdData->Rows() - 1;
     if (records == 0)
         return;

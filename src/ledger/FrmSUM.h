@@ -70,6 +70,10 @@ public:
     void CmdOk_Click();
     void CmdExit_Click();
 
+    // The statement a list runs for the filters as they stand; "" when
+    // they let no statement run.
+    QString ListSql() const;
+
     // How many times the records were queried (each filter change that
     // lists counts one).
     int QueryCount() const { return queries_; }

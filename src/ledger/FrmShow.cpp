@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pellory {
@@ -92,7 +93,9 @@ void FrmShow::showEvent(QShowEvent* event)
 {
     Form_Load();
     QDialog::showEvent(event);
-    ModFunction::GrowInOnce(this, grown_);
+    // The window grows in once it is on the screen, so that its steps are
+    // seen; grown in from inside the show it would appear at its full size.
+    QTimer::singleShot(0, this, [this] { ModFunction::GrowInOnce(this, grown_); });
 }
 
 void ShowAssetOverview(QWidget* parent)

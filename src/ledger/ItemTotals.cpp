@@ -83,13 +83,30 @@ Cents ItemTotals::Fill(const AmountOf& amountOf, bool showTotal)
 void ItemTotals::Draw()
 {
     QChart* chart = chart_->chart();
+    const int items = grid_->Rows() - 2;   // the total row is not drawn
+    // A refresh of the same items changes the figures only: the slices,
+    // their colours and the legend stay, and take the new labels and values.
+    if (series_ && series_->count() == items) {
+        const QList<QPieSlice*> slices = series_->slices();
+        const QList<QLegendMarker*> markers = chart->legend()->markers(series_);
+        for (int row = 1; row <= items; ++row) {
+            QPieSlice* slice = slices[row - 1];
+            const QString amount = Trim(grid_->TextMatrix(row, ColAmount));
+            slice->setLabel(Trim(grid_->TextMatrix(row, ColName)) + amount + QStringLiteral("元"));
+            slice->setValue(std::max(0.0, Value::leadingNumber(amount)));
+            slice->setExploded(false);
+            slice->setLabelVisible(false);
+            if (row - 1 < markers.size())
+                markers[row - 1]->setVisible(slice->value() > 0);
+        }
+        return;
+    }
     // The chart is drawn from the figures themselves: nothing goes through
     // the clipboard, which stays the user's.
     chart->removeAllSeries();
     series_ = new QPieSeries;
     series_->setObjectName(QStringLiteral("MSChartSeries"));
     QList<QPieSlice*> slices;
-    const int items = grid_->Rows() - 2;   // the total row is not drawn
     for (int row = 1; row <= items; ++row) {
         const QString amount = Trim(grid_->TextMatrix(row, ColAmount));
         const double value = std::max(0.0, Value::leadingNumber(amount));

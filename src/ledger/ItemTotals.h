@@ -42,7 +42,8 @@ public:
     Cents Fill(const AmountOf& amountOf, bool showTotal);
 
     // Draws one slice per item row (the total row is not drawn), labelled
-    // name + amount + "元".
+    // name + amount + "元". A drawing of as many items as the last one
+    // keeps its slices and gives them the new figures.
     void Draw();
     // The slice of that number (from 1) was chosen: its grid row becomes the
     // current, selected row and the slice stands out.

@@ -239,6 +239,57 @@ int Connection::runStatements(const QString& sql, Recordset* rows)
     return changed;
 }
 
+Query::Query(Connection& conn, const QString& sql) : conn_(conn)
+{
+    if (!conn.db_)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("数据库连接没有打开"));
+    if (sql.contains(QChar(0)))
+        throw DbError(SQLITE_ERROR, QStringLiteral("输入的文字中含有空字符（NUL），不能保存，请删除后再试。"));
+    const QByteArray text = sqldialect::rewrite(sql).toUtf8();
+    const int rc = sqlite3_prepare_v2(conn.db_, text.constData(), static_cast<int>(text.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK)
+        conn.fail(rc);
+    if (!stmt_)
+        return;   // white space or a comment: no rows
+    fields_ = sqlite3_column_count(stmt_);
+    numeric_.resize(static_cast<std::size_t>(fields_));
+    for (int c = 0; c < fields_; ++c) {
+        bool known = false;
+        numeric_[c] = numericDeclType(sqlite3_column_decltype(stmt_, c), known);
+        declared_ = declared_ && known;
+    }
+}
+
+Query::~Query()
+{
+    sqlite3_finalize(stmt_);
+}
+
+bool Query::Next()
+{
+    if (!stmt_)
+        return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        conn_.fail(rc);
+    return false;
+}
+
+Value Query::Field(int c) const
+{
+    switch (sqlite3_column_type(stmt_, c)) {
+    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, c)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt_, c));
+    case SQLITE_NULL: return Value::null();
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+        return Value(QString::fromUtf8(p, sqlite3_column_bytes(stmt_, c)));
+    }
+    }
+}
+
 Recordset Connection::Execute(const QString& sql)
 {
     Recordset rs;

@@ -81,6 +81,7 @@ public:
     sqlite3* handle() const { return db_; }
 
 private:
+    friend class Query;
     void openFile(const QString& connString, bool create);
     [[noreturn]] void fail(int rc) const;
     int runStatements(const QString& sql, Recordset* rows);
@@ -97,6 +98,37 @@ private:
     int depth_ = 0;
     bool outermostOpened_ = false;  // the outermost savepoint began the transaction
     bool exclusive_ = false;
+};
+
+// One statement whose rows are read one at a time, for a reader that keeps
+// them in a form of its own (a long list going into a grid) rather than as
+// a Recordset beside it. Only the first statement of the text runs.
+class Query {
+public:
+    // Prepares the statement; DbError as Execute would raise it.
+    Query(Connection& conn, const QString& sql);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    int FieldCount() const { return fields_; }
+    // Whether every field has a declared type (a table's column), so that
+    // IsNumericField is known before any row is read.
+    bool TypesDeclared() const { return declared_; }
+    // As Recordset::IsNumericField, by the declared type.
+    bool IsNumericField(int field) const { return field >= 0 && field < fields_ && numeric_[field]; }
+
+    // Steps to the next row; false after the last. DbError on failure.
+    bool Next();
+    // A field of the current row, as Recordset::at gives it.
+    Value Field(int field) const;
+
+private:
+    Connection& conn_;
+    sqlite3_stmt* stmt_ = nullptr;
+    int fields_ = 0;
+    bool declared_ = true;
+    std::vector<bool> numeric_;
 };
 
 // One user action that writes: every statement inside commits together at the

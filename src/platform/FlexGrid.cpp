@@ -209,6 +209,46 @@ void FlexGridModel::setRowText(int row, QStringView tabbed)
     emitRowChanged(row);
 }
 
+void FlexGridModel::setRowCells(int row, const RowCells& cells, bool notify)
+{
+    checkCell(row, 0);
+    const int written = std::min(static_cast<int>(cells.ends_.size()), cols_);
+    quint32* ends = &ends_[endAt(row, 0)];
+    std::copy_n(cells.ends_.begin(), written, ends);
+    // The text up to the end of the last kept cell, then one separator for
+    // each cell not written.
+    const qsizetype cut = written == 0 ? 0 : cells.ends_[written - 1];
+    const int pad = written == 0 ? cols_ - 1 : cols_ - written;
+    if (written == 0)
+        ends[0] = 0;
+    for (int c = std::max(written, 1); c < cols_; ++c)
+        ends[c] = ends[c - 1] + 1;
+    QString s(cut + pad, Qt::Uninitialized);
+    QChar* out = s.data();
+    std::copy_n(cells.text_.constData(), cut, out);
+    std::fill_n(out + cut, pad, kSep);
+    if (s.isNull())
+        s = QStringLiteral("");
+    text_[row] = std::move(s);
+    if (notify)
+        emitRowChanged(row);
+}
+
+void FlexGridModel::rowsWritten(int first, int last)
+{
+    if (first > last)
+        return;
+    checkCell(first, 0);
+    checkCell(last, 0);
+    if (first == 0) {
+        emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+        if (last == 0)
+            return;
+        first = 1;
+    }
+    emit dataChanged(index(first - 1, 0), index(last - 1, cols_ - 1));
+}
+
 void FlexGridModel::insertRowText(int before, QStringView tabbed)
 {
     if (before < 0)

@@ -53,6 +53,29 @@ class FlexGridModel : public QAbstractTableModel {
 public:
     explicit FlexGridModel(QObject* parent = nullptr);
 
+    // One row's cells written straight into the form the model keeps: append
+    // a cell's text to text(), then endCell(); the next cell follows. Reused
+    // from row to row, so a long fill builds no string per cell.
+    class RowCells {
+    public:
+        QString& text() { return text_; }
+        void endCell()
+        {
+            ends_.push_back(static_cast<quint32>(text_.size()));
+            text_.append(u'\t');
+        }
+        void clear()
+        {
+            text_.resize(0);
+            ends_.clear();
+        }
+
+    private:
+        friend class FlexGridModel;
+        QString text_;
+        std::vector<quint32> ends_;
+    };
+
     int Rows() const { return rows_; }
     int Cols() const { return cols_; }
     // Grows or shrinks the grid; kept cells keep their text, new cells are empty.
@@ -64,6 +87,12 @@ public:
     // Writes a whole row from tab-separated text in one step: piece i goes to
     // column i; missing pieces leave empty cells, extra pieces are dropped.
     void setRowText(int row, QStringView tabbed);
+    // Writes a whole row from its cells: cell i goes to column i; missing
+    // cells are empty, extra ones are dropped. With notify false the views
+    // hear of it only through rowsWritten, so a long fill tells them once.
+    void setRowCells(int row, const RowCells& cells, bool notify = true);
+    // Tells the views that rows first..last (grid rows) were written.
+    void rowsWritten(int first, int last);
     // Inserts a row before `before` (at the end when -1) and writes it.
     void insertRowText(int before, QStringView tabbed);
     void removeRow(int row);
@@ -115,10 +144,6 @@ public:
     void setRows(int rows);
     int Cols() const { return model_->Cols(); }
     void setCols(int cols);
-    // The fixed heading row and row-number column.
-    int FixedRows() const { return 1; }
-    int FixedCols() const { return 1; }
-
     QString TextMatrix(int row, int col) const { return model_->text(row, col); }
     void setTextMatrix(int row, int col, const QString& text) { model_->setText(row, col, text); }
     // Text of the current cell.

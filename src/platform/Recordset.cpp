@@ -26,4 +26,13 @@ const Value& Recordset::at(int row, const QString& field) const
     return at(row, f);
 }
 
+void Recordset::ReleaseRow(int row)
+{
+    if (row < 0 || row >= rows_)
+        return;
+    const std::size_t first = static_cast<std::size_t>(row) * names_.size();
+    for (std::size_t i = first; i < first + names_.size(); ++i)
+        cells_[i] = Value();
+}
+
 } // namespace pellory

@@ -35,6 +35,10 @@ public:
     const Value& Fields(int field) const { return at(cursor_, field); }
     const Value& Fields(const QString& field) const { return at(cursor_, field); }
 
+    // Lets go of a row's values (they read as Empty afterwards): a reader
+    // that has copied a long result elsewhere keeps it only once.
+    void ReleaseRow(int row);
+
 private:
     QStringList names_;
     std::vector<bool> numeric_;

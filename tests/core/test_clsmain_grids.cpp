@@ -307,6 +307,91 @@ TEST_F(GridsTest, FillReplacesRowsAndSelectsTheFirst)
     EXPECT_EQ(rowOf(grid, 1), (QStringList{"1", "2.00", "20.50", "b"}));
 }
 
+// A record set handed over is used up by the fill: the grid shows the
+// same rows as from one the caller keeps, from its current row on, and the
+// set holds nothing afterwards; appending likewise.
+TEST_F(GridsTest, AHandedOverRecordSetFillsTheSameRowsAndIsUsedUp)
+{
+    env->exec(QStringLiteral("insert into GridT (ID, Amount, Name, Note) values "
+                             "(1, 10, ' a ', 'x\ty'), (2, 20.5, 'b', null), (3, null, 'c', '')"));
+    const QString sql = QStringLiteral("select ID, Amount, Name, Note from GridT order by ID");
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append);
+        FlexGrid kept;
+        FlexGrid handed;
+        for (FlexGrid* g : {&kept, &handed}) {
+            cls.SetGridHead(*g, {"号", "金额", "名称", "说明"});
+            g->setRows(append ? 3 : 1);
+        }
+        Recordset rs = DbConnection.Execute(sql);
+        Recordset given = DbConnection.Execute(sql);
+        rs.MoveNext();
+        given.MoveNext();
+        if (append) {
+            cls.SetFillGridRecAppend(kept, rs);
+            cls.SetFillGridRecAppend(handed, std::move(given));
+        } else {
+            cls.SetFillGridRec(kept, rs);
+            cls.SetFillGridRec(handed, std::move(given));
+        }
+        EXPECT_EQ(rs.RecordCount(), 3);
+        EXPECT_EQ(given.RecordCount(), 0);
+        ASSERT_EQ(handed.Rows(), kept.Rows());
+        for (int r = 0; r < kept.Rows(); ++r) {
+            EXPECT_EQ(rowOf(handed, r), rowOf(kept, r)) << r;
+        }
+        const int first = append ? 3 : 1;
+        EXPECT_EQ(rowOf(handed, first), (QStringList{"1", "2.00", "20.50", "b", ""}));
+        EXPECT_EQ(rowOf(handed, first + 1), (QStringList{"2", "3.00", "", "c", ""}));
+        if (!append) {
+            for (int c = 1; c < handed.Cols(); ++c) {
+                EXPECT_EQ(handed.ColAlignment(c), kept.ColAlignment(c)) << c;
+            }
+        }
+    }
+}
+
+// A query filled straight from the engine shows what a fill from its
+// record set shows: cells, alignments, current row; with computed fields,
+// with no rows, and with more rows than the grid first makes room for.
+TEST_F(GridsTest, AQueryFilledRowByRowShowsWhatItsRecordSetShows)
+{
+    env->exec(QStringLiteral("insert into GridT (ID, Amount, Big, Name, Note) values "
+                             "(1, 10, 7, ' a ', 'x\ty'), (2, 20.5, null, 'b', null), (3, null, 2.345, 'c', '')"));
+    env->exec(QStringLiteral("insert into GridT (ID, Amount, Name) select 3 + n, n * 1.25, 'n' || n from "
+                             "(with recursive k(n) as (select 1 union all select n + 1 from k where n < 150) "
+                             "select n from k)"));
+    const QString cases[] = {
+        QStringLiteral("select ID, Amount, Big, Name, Note from GridT where ID <= 3 order by ID"),
+        QStringLiteral("select ID, Amount, Name from GridT order by ID"),
+        QStringLiteral("select ID, Amount * 2, Name || '!' from GridT where ID <= 3 order by ID"),
+        QStringLiteral("select ID, Name from GridT where 1 = 0"),
+    };
+    for (const QString& sql : cases) {
+        SCOPED_TRACE(sql.toStdString());
+        FlexGrid fromSet;
+        FlexGrid fromQuery;
+        for (FlexGrid* g : {&fromSet, &fromQuery}) {
+            cls.SetGridHead(*g, {"a", "b"});
+            g->setRows(5);
+        }
+        cls.SetFillGridRec(fromSet, DbConnection.Execute(sql));
+        cls.SetFillGridQuery(fromQuery, sql);
+        ASSERT_EQ(fromQuery.Rows(), fromSet.Rows());
+        ASSERT_EQ(fromQuery.Cols(), fromSet.Cols());
+        for (int r = 0; r < fromSet.Rows(); ++r)
+            EXPECT_EQ(rowOf(fromQuery, r), rowOf(fromSet, r)) << r;
+        for (int c = 0; c < fromSet.Cols(); ++c)
+            EXPECT_EQ(fromQuery.ColAlignment(c), fromSet.ColAlignment(c)) << c;
+        EXPECT_EQ(fromQuery.Row(), fromSet.Row());
+        EXPECT_EQ(fromQuery.Col(), fromSet.Col());
+        EXPECT_EQ(fromQuery.HighLight(), fromSet.HighLight());
+        EXPECT_EQ(fromQuery.model()->rowCount(), fromQuery.Rows() - 1);
+    }
+    FlexGrid grid;
+    EXPECT_THROW(cls.SetFillGridQuery(grid, QStringLiteral("select nothing from nowhere")), DbError);
+}
+
 TEST_F(GridsTest, EmptyFillLeavesOnlyTheHeadingRow)
 {
     env->exec(QStringLiteral("insert into GridT (ID, Name) values (1, 'a'), (2, 'b')"));

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace pellory;
@@ -173,6 +174,33 @@ TEST(ClsMainPlacement, CenterFormPlacesAnMdiChildInTheClientArea)
             << size.width() << "x" << size.height();
         delete sub;
     }
+}
+
+// The steps of the growth only resize the window: its content is laid out
+// once at the size it grows to and is not resized again on each step.
+TEST(ClsMainPlacement, FormAnimLaysTheContentOutOnceAtTheFullSize)
+{
+    QWidget w;
+    auto* layout = new QVBoxLayout(&w);
+    auto* box = new QLineEdit(&w);
+    layout->addWidget(box);
+    w.resize(400, 300);
+    ClsMain cls;
+    cls.FormAnimB4(&w);
+    w.show();
+
+    std::vector<QSize> contentAtStep;
+    cls.AnimationSleep = [&](int) { contentAtStep.push_back(box->size()); };
+    cls.FormAnim(&w);
+    ASSERT_EQ(contentAtStep.size(), 10u);
+    const QSize full = box->size();
+    for (const QSize& s : contentAtStep)
+        EXPECT_EQ(s, full);
+    EXPECT_EQ(w.size(), QSize(400, 300));
+    // The layout works again afterwards.
+    w.resize(500, 300);
+    QCoreApplication::processEvents();
+    EXPECT_GT(box->width(), full.width());
 }
 
 TEST(ClsMainPlacement, FormAnimGrowsBackToTheSavedSizeWithoutRealWaits)

@@ -155,5 +155,27 @@ TEST_F(AssetOverviewTest, OpensModallyAndLoadsOnce)
     EXPECT_EQ(rows, 9);
 }
 
+
+// The window grows in after it is shown, where its steps are seen: it
+// appears collapsed (as small as its layout allows), then grows once to the size it opened with.
+TEST_F(AssetOverviewTest, GrowsInOnceAfterItIsShown)
+{
+    FrmShow w;
+    const QSize full = w.size();
+    std::vector<QSize> steps;
+    MainCls().AnimationSleep = [&](int) { steps.push_back(w.size()); };
+    w.Form_Load();
+    w.show();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_LT(w.width(), full.width());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(steps.size(), 10u);
+    EXPECT_EQ(w.size(), full);
+    w.hide();
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(steps.size(), 10u);
+}
+
 } // namespace
 } // namespace pellory::test

@@ -66,7 +66,7 @@ TEST(FlexGridCells, RandomEditsKeepEveryCell)
         SCOPED_TRACE(step);
         const int rows = grid.Rows();
         const int cols = grid.Cols();
-        switch (rng.bounded(8)) {
+        switch (rng.bounded(9)) {
         case 0: {
             const int n = 1 + static_cast<int>(rng.bounded(6));
             grid.setRows(n);
@@ -113,6 +113,24 @@ TEST(FlexGridCells, RandomEditsKeepEveryCell)
                 ref.erase(ref.begin() + r);
             }
             break;
+        case 8: {
+            // A row written cell by cell into the model's own storage; a
+            // tab inside a cell stays in that cell.
+            const int r = static_cast<int>(rng.bounded(rows));
+            FlexGridModel::RowCells cells;
+            const int n = static_cast<int>(rng.bounded(cols + 3));
+            for (int c = 0; c < cols; ++c)
+                ref[r][c] = QString();
+            for (int i = 0; i < n; ++i) {
+                const QString t = rng.bounded(5) == 0 ? QStringLiteral("p\tq") : text();
+                cells.text().append(t);
+                cells.endCell();
+                if (i < cols)
+                    ref[r][i] = t;
+            }
+            grid.gridModel()->setRowCells(r, cells, rng.bounded(2) == 0);
+            break;
+        }
         case 7:
             if (rng.bounded(4) == 0) {
                 grid.Clear();
