@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace pellory::bench {
 
@@ -207,13 +208,33 @@ inline QByteArray EngineText(const QString& sql)
     return sqldialect::rewrite(sql).toUtf8();
 }
 
-inline qint64 StepAll(const QByteArray& engineText)
+// With values bound to the statement's "?" marks in order, as the
+// connection binds them.
+inline qint64 StepAll(const QByteArray& engineText, const std::vector<Value>& params = {})
 {
     sqlite3* db = DbConnection.handle();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, engineText.constData(), static_cast<int>(engineText.size()), &stmt, nullptr)
         != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
+    for (int i = 0; i < static_cast<int>(params.size()); ++i) {
+        const Value& v = params[static_cast<std::size_t>(i)];
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+        case Value::Type::Integer: rc = sqlite3_bind_int64(stmt, i + 1, v.toInt64()); break;
+        case Value::Type::Real: rc = sqlite3_bind_double(stmt, i + 1, v.toDouble()); break;
+        case Value::Type::Text: {
+            const QByteArray text = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: rc = sqlite3_bind_null(stmt, i + 1); break;
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            throw std::runtime_error(sqlite3_errmsg(db));
+        }
+    }
     const int cols = sqlite3_column_count(stmt);
     qint64 rows = 0;
     int rc;

@@ -147,15 +147,15 @@ void recordListFloor(benchmark::State& state)
     FrmSUM w;
     w.Form_Load();
     wholeHistory<L>(w);
-    const QString sql = w.ListSql();
-    if (sql.isEmpty()) {
+    const recordlist::Statement list = w.ListStatement();
+    if (list.sql.isEmpty()) {
         state.SkipWithError("the filters let no statement run");
         return;
     }
-    const QByteArray text = bench::EngineText(sql);
+    const QByteArray text = bench::EngineText(list.sql);
     qint64 rows = 0;
     for (auto _ : state)
-        rows = bench::StepAll(text);
+        rows = bench::StepAll(text, list.params);
     if (rows != L::kBigAccountRecords)
         state.SkipWithError("the statement does not return the account's records");
     state.counters["rows"] = static_cast<double>(rows);

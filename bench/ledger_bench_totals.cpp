@@ -1,5 +1,6 @@
 // The month windows on the ledger of 100,000 records (bench/BenchLedger.h):
-// the expense totals of one account and month worked out again (one month-total query per expense item, the grid and the chart), and
+// the expense totals of one account and month worked out again (one
+// statement for every expense item's month total, the grid and the chart), and
 // the record list of one item with 2,000 records in that month.
 #include "BenchLedger.h"
 #include "core/ClsMain.h"
@@ -8,7 +9,7 @@
 #include "ledger/FrmDetail.h"
 #include "ledger/FrmInOutTotals.h"
 #include "ledger/FrmShow.h"
-#include "ledger/FrmShow.h"
+#include "ledger/MonthTotalsStore.h"
 #include "platform/FlexGrid.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ constexpr qint32 kAccount = Ledger::kBigAccount;   // ALICE's
 const QString kMonth = Ledger::kItemMonth;
 
 // The expense totals of account 3 in the month, worked out again as the
-// refresh button does: account type, item list, one month-total query per
+// refresh button does: account type, item list, the month totals of every
 // item, total row and chart.
 void BM_MonthTotalsWindow(benchmark::State& state)
 {
@@ -50,27 +51,27 @@ void BM_MonthTotalsWindow(benchmark::State& state)
 BENCHMARK(BM_MonthTotalsWindow)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The floor of the month totals: the statements a refresh runs (the
-// account's type, its items, each item's month total), stepped bare.
+// account's type, its items, every item's month total at once), stepped bare.
 void BM_MonthTotalsFloor(benchmark::State& state)
 {
     OnMonthLedger on;
     FrmInOutTotals w(RecordKind::Out);
-    const QString account = QString::number(kAccount);
-    const QByteArray typeSql = bench::EngineText(FrmInOutTotals::AccountTypeSql(account));
-    const QString type = DbConnection.Execute(FrmInOutTotals::AccountTypeSql(account)).at(0, 0).toString();
-    const QString itemSql = w.ItemSql(type);
-    const QByteArray items = bench::EngineText(itemSql);
-    std::vector<QByteArray> totals;
-    const Recordset codes = DbConnection.Execute(itemSql);
-    for (int r = 0; r < codes.RecordCount(); ++r)
-        totals.push_back(bench::EngineText(FrmInOutTotals::MonthTotalSql(codes.at(r, 0).toString().trimmed(), kMonth, account)));
+    const QString login = MainCls().PubLoginID();
+    const recordlist::Statement typeOf = monthtotals::AccountType(login, kAccount);
+    const QString type = DbConnection.Execute(typeOf.sql, typeOf.params).at(0, 0).toString();
+    const QStringList excluded = w.ExcludedItems(type);
+    const recordlist::Statement items = monthtotals::Items(w.ItemGroup(), excluded);
+    const recordlist::Statement amounts = monthtotals::Amounts(login, kAccount, kMonth, w.ItemGroup(), excluded);
+    const QByteArray typeText = bench::EngineText(typeOf.sql);
+    const QByteArray itemsText = bench::EngineText(items.sql);
+    const QByteArray amountsText = bench::EngineText(amounts.sql);
     qint64 rows = 0;
+    qint64 totals = 0;
     for (auto _ : state) {
-        rows = bench::StepAll(typeSql) + bench::StepAll(items);
-        for (const QByteArray& t : totals)
-            rows += bench::StepAll(t);
+        totals = bench::StepAll(amountsText, amounts.params);
+        rows = bench::StepAll(typeText, typeOf.params) + bench::StepAll(itemsText, items.params) + totals;
     }
-    state.counters["items"] = static_cast<double>(totals.size());
+    state.counters["items_with_records"] = static_cast<double>(totals);
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_MonthTotalsFloor)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);

@@ -407,12 +407,21 @@ void ClsMainGrids::fill(FlexGrid& grid, Recordset& rs, bool consume)
 
 void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql)
 {
-    auto query = std::make_unique<Query>(DbConnection, sql);
+    SetFillGridQuery(grid, sql, {});
+}
+
+void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql, const std::vector<Value>& params,
+                                    const RowSeen& onRow)
+{
+    auto query = std::make_unique<Query>(DbConnection, sql, params);
     if (!query->TypesDeclared()) {
         // A computed field is a number or text by the values it returns:
         // known only once every row is read.
         query.reset();
-        Recordset rs = DbConnection.Execute(sql);
+        Recordset rs = params.empty() ? DbConnection.Execute(sql) : DbConnection.Execute(sql, params);
+        if (onRow)
+            for (int r = std::max(0, rs.AbsolutePosition()); r < rs.RecordCount(); ++r)
+                onRow([&](int j) { return rs.at(r, j); });
         fill(grid, rs, true);
         return;
     }
@@ -446,7 +455,10 @@ void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql)
         // and what is left over is cut off after the last row.
         if (written + 1 >= grid.Rows())
             grid.setRows(std::max(64, 2 * grid.Rows()));
-        buildRowCells(cells, written + 1, fields, [&](int j) { return query->Field(j); }, numeric);
+        const auto field = [&](int j) { return query->Field(j); };
+        if (onRow)
+            onRow(field);
+        buildRowCells(cells, written + 1, fields, field, numeric);
         model.setRowCells(written + 1, cells, false);
         ++written;
     }

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 class QComboBox;
 
 namespace pellory {
@@ -50,6 +53,13 @@ public:
     // nothing holds a long list beside the grid. A query with computed
     // fields (numbers or text by the values they return) is read whole first.
     void SetFillGridQuery(FlexGrid& grid, const QString& sql);
+    // The same with values bound to the statement's "?" marks in order.
+    // onRow, when given, sees each row's fields as the row is fetched, so
+    // that a caller can add up a column without reading the grid back.
+    using RowFields = std::function<Value(int field)>;
+    using RowSeen = std::function<void(const RowFields& field)>;
+    void SetFillGridQuery(FlexGrid& grid, const QString& sql, const std::vector<Value>& params,
+                          const RowSeen& onRow = {});
     // Selects the last entry whose text equals the trimmed value; Null or ""
     // selects nothing; no equal entry leaves the selection as it was.
     void setCbo(QComboBox& cbo, const Value& value);

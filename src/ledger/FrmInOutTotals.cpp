@@ -7,6 +7,7 @@
 #include "ledger/CodeStore.h"
 #include "ledger/FrmDetail.h"
 #include "ledger/LedgerMenus.h"
+#include "ledger/MonthTotalsStore.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/FlexGrid.h"
@@ -244,28 +245,20 @@ void FrmInOutTotals::CmdOk_Click()
     FillItemTotals(DTPicker->date().toString(QStringLiteral("yyyy-MM")), selectedAccountId());
 }
 
-QString FrmInOutTotals::ItemSql(const QString& accountType) const
+QStringList FrmInOutTotals::ExcludedItems(const QString& accountType) const
 {
     const Twin& t = twinOf(kind_);
     const char* excluded = accountType.compare(QStringView(kCashType), Qt::CaseInsensitive) == 0 ? t.cashExcluded
                                                                                                  : t.otherExcluded;
-    QString sql = liveItemsSql(QString::fromUtf16(t.group));
-    if (*excluded)
-        sql += QStringLiteral(" and Acode not in(") + QLatin1String(excluded) + u')';
-    return sql;
+    QStringList codes;
+    for (const QString& quoted : QString::fromLatin1(excluded).split(u',', Qt::SkipEmptyParts))
+        codes << quoted.trimmed().remove(u'\'');
+    return codes;
 }
 
-QString FrmInOutTotals::AccountTypeSql(const QString& account)
+QString FrmInOutTotals::ItemGroup() const
 {
-    return QStringLiteral("Select AccountType From AccountInfo Where UserID='") + loginText()
-        + QStringLiteral("' and ") + LiveRecord() + QStringLiteral(" and ID=") + account;
-}
-
-QString FrmInOutTotals::MonthTotalSql(const QString& code, const QString& month, const QString& account)
-{
-    return QStringLiteral("Select Acode,ActID,SDate,Amount from InExtData where UserID='") + loginText()
-        + QStringLiteral("' and acode='") + MainCls().SingleStrConv(code) + QStringLiteral("' and sdate='")
-        + MainCls().SingleStrConv(month) + QStringLiteral("' and actid=") + account;
+    return QString::fromUtf16(twinOf(kind_).group);
 }
 
 void FrmInOutTotals::FillItemTotals(const QString& month, const QString& accountId)
@@ -274,10 +267,14 @@ void FrmInOutTotals::FillItemTotals(const QString& month, const QString& account
         MSChart->hide();
         return;
     }
-    // The id goes into the statements as the number it is.
-    const QString account = QString::number(static_cast<qint64>(Value::leadingNumber(accountId)));
-    const QString accountType = MainCls().GetFieldValue(AccountTypeSql(account)).toString();
-    Recordset items = DbConnection.Execute(ItemSql(accountType));
+    const qint64 account = static_cast<qint64>(Value::leadingNumber(accountId));
+    const QString login = MainCls().PubLoginID();
+    const recordlist::Statement typeOf = monthtotals::AccountType(login, account);
+    const Recordset type = DbConnection.Execute(typeOf.sql, typeOf.params);
+    const QString accountType = type.RecordCount() > 0 ? MainCls().NulltoStr(type.at(0, 0)) : QString();
+    const QStringList excluded = ExcludedItems(accountType);
+    const recordlist::Statement itemsOf = monthtotals::Items(ItemGroup(), excluded);
+    Recordset items = DbConnection.Execute(itemsOf.sql, itemsOf.params);
     // No item at all: the grid keeps its headings, the chart its last picture.
     if (items.RecordCount() == 0)
         return;
@@ -285,13 +282,14 @@ void FrmInOutTotals::FillItemTotals(const QString& month, const QString& account
     MainCls().SetFillGridRec(*GrdData, std::move(items));
     setHeads(false);
 
+    // Every item's month total comes from one statement.
+    const QHash<QString, Cents> amounts = monthtotals::ReadAmounts(login, account, month, ItemGroup(), excluded);
     totals_->Fill(
-        [&](const QString& code) -> std::optional<Cents> {
-            const Recordset rs = DbConnection.Execute(MonthTotalSql(code, month, account));
-            // One row per item, month and account; anything else counts as none.
-            if (rs.RecordCount() != 1)
+        [&amounts](const QString& code) -> std::optional<Cents> {
+            const auto it = amounts.constFind(Trim(code));
+            if (it == amounts.constEnd())
                 return std::nullopt;
-            return ToCents(MainCls().NulltoInt(rs.at(0, QStringLiteral("Amount"))));
+            return *it;
         },
         true);
     totals_->Draw();

@@ -9,6 +9,7 @@
 #include "ledger/InExWriter.h"
 #include "ledger/ItemTotals.h"
 
+#include <QStringList>
 #include <QWidget>
 
 class QChartView;
@@ -61,12 +62,10 @@ public:
     // before the first drawing.
     QPieSeries* ChartSeries() const { return totals_->Series(); }
 
-    // The statements a refresh runs, in its order: the account's type, the
-    // items an account of that type lists, and one item's month total.
-    // `account` is the id as a number's text.
-    static QString AccountTypeSql(const QString& account);
-    QString ItemSql(const QString& accountType) const;
-    static QString MonthTotalSql(const QString& code, const QString& month, const QString& account);
+    // The item codes an account of that type does not list.
+    QStringList ExcludedItems(const QString& accountType) const;
+    // The item group the window lists ("80" or "90").
+    QString ItemGroup() const;
 
 private:
     void FillItemTotals(const QString& month, const QString& accountId);

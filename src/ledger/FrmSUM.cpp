@@ -264,10 +264,10 @@ bool FrmSUM::gatherFilter(RecordFilter& f) const
     return true;
 }
 
-QString FrmSUM::ListSql() const
+recordlist::Statement FrmSUM::ListStatement() const
 {
     RecordFilter filter;
-    return gatherFilter(filter) ? recordlist::Sql(filter) : QString();
+    return gatherFilter(filter) ? recordlist::List(filter) : recordlist::Statement{};
 }
 
 void FrmSUM::CmdOk_Click()
@@ -293,15 +293,16 @@ void FrmSUM::listOnce()
     GrdData->setRedraw(false);
     ++queries_;
     // Rows go into the grid as the engine returns them: a long list is not
-    // held a second time as a record set.
-    MainCls().SetFillGridQuery(*GrdData, recordlist::Sql(filter));
-    const int records = GrdData->Rows() - 1;
-    if (records == 0)
-        return;
-    // The total is that of the amounts as listed, added in whole cents.
+    // held a second time as a record set. The total is that of the amounts
+    // as they arrive, each counted to its cent, so nothing reads the grid
+    // back.
+    const recordlist::Statement list = recordlist::List(filter);
     CentSum total;
-    for (int r = 1; r <= records; ++r)
-        total.add(Value::leadingNumber(GrdData->TextMatrix(r, ColAmount)));
+    MainCls().SetFillGridQuery(*GrdData, list.sql, list.params, [&total](const ClsMainGrids::RowFields& field) {
+        total.add(MainCls().NulltoInt(field(ColAmount - 1)));
+    });
+    if (GrdData->Rows() <= 1)
+        return;
     GrdData->AddItem(QStringLiteral("\t\t合计\t") + FormatCents(total.cents()));
     GrdData->gridModel()->setCellAlignment(GrdData->Rows() - 1, ColItem, flex::AlignCenterCenter);
 }

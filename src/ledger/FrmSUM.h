@@ -4,6 +4,7 @@
 // kind and a text the remark must contain, with a total row. Every change of
 // a filter lists again. The menu shows one shared list; the totals over a
 // date range open further lists of their own, preset to one item row.
+#include "ledger/RecordListStore.h"
 #include "ledger/RefreshLoop.h"
 
 #include <QString>
@@ -21,7 +22,6 @@ class QTimer;
 namespace pellory {
 
 class FlexGrid;
-struct RecordFilter;
 
 class FrmSUM : public QWidget {
     Q_OBJECT
@@ -70,9 +70,9 @@ public:
     void CmdOk_Click();
     void CmdExit_Click();
 
-    // The statement a list runs for the filters as they stand; "" when
-    // they let no statement run.
-    QString ListSql() const;
+    // The statement a list runs for the filters as they stand, with its
+    // values; an empty statement when they let none run.
+    recordlist::Statement ListStatement() const;
 
     // How many times the records were queried (each filter change that
     // lists counts one).

@@ -20,53 +20,89 @@ QString dateText(const QDate& date)
 
 } // namespace
 
-QString LikeLiteral(const QString& text)
+QString ContainsPattern(const QString& text)
 {
-    QString out;
     const QString trimmed = Trim(text);
+    QString out;
     out.reserve(trimmed.size() + 8);
+    out += u'%';
     for (const QChar c : trimmed) {
         if (c == u'\\' || c == u'%' || c == u'_')
             out += u'\\';
         out += c;
     }
-    return MainCls().SingleStrConv(out);
+    out += u'%';
+    return out;
 }
 
-QString Sql(const RecordFilter& f)
+Statement List(const RecordFilter& f)
 {
-    QString sql = QStringLiteral(
-        "SELECT Tbl_InExData.id, act.aname, Tbl_InExData.OcurrAmount, AccountInfo.AName,"
-        " Tbl_InExData.OcurrDate, Tbl_InExData.Abstract"
-        " FROM (Tbl_InExData LEFT JOIN act ON Tbl_InExData.ClassID = act.acode)"
-        " LEFT JOIN AccountInfo ON Tbl_InExData.CorrActCode = AccountInfo.ID"
-        " where ");
-    // A record without a status is as live as one with an empty status.
-    sql += LiveRecord(QStringLiteral("AccountInfo")) + QStringLiteral(" and ") + LiveRecord(QStringLiteral("act"))
-        + QStringLiteral(" and ") + LiveRecord(QStringLiteral("Tbl_InExData")) + QStringLiteral(" and Tbl_InExData.UserID=");
-    sql += quoted(f.login);
-    // The engine does not carry a condition on a LEFT JOINed table back to
-    // the records' own columns, so each one is named on Tbl_InExData too:
-    // that is what lets one account's or one item's records come from an
-    // index instead of a walk over every record of the user.
+    Statement st;
+    QString& sql = st.sql;
+    auto& params = st.params;
+    const bool oneItem = !f.itemCode.isEmpty();
     if (f.account) {
-        const QString id = QString::number(*f.account);
-        sql += QStringLiteral(" and AccountInfo.ID=") + id + QStringLiteral(" and Tbl_InExData.CorrActCode=") + id;
+        // One account: its name and its being live are one look-up each for
+        // the whole list (the engine runs a sub-select that depends on no
+        // record once), and the records come from the owner-account-date
+        // index instead of a walk over every record of the owner.
+        sql = QStringLiteral("SELECT d.ID, i.aname, d.OcurrAmount,"
+                             " (SELECT a.AName FROM AccountInfo a WHERE a.ID=?),"
+                             " d.OcurrDate, d.Abstract FROM Tbl_InExData d ");
+        params.emplace_back(static_cast<std::int64_t>(*f.account));
+        if (oneItem) {
+            // One item of one account: the owner-account-item-date index
+            // gives the records in date and id order, the list's own.
+            sql += QStringLiteral("JOIN act i ON i.acode=? AND d.ClassID=i.acode");
+            params.emplace_back(f.itemCode);
+        } else {
+            sql += QStringLiteral("LEFT JOIN act i ON d.ClassID=i.acode");
+        }
+        sql += QStringLiteral(" WHERE EXISTS (SELECT 1 FROM AccountInfo a WHERE a.ID=? AND ") + LiveRecord(QStringLiteral("a"))
+            + u')';
+        params.emplace_back(static_cast<std::int64_t>(*f.account));
+    } else {
+        sql = QStringLiteral("SELECT d.ID, i.aname, d.OcurrAmount, a.AName, d.OcurrDate, d.Abstract"
+                             " FROM (Tbl_InExData d LEFT JOIN act i ON d.ClassID=i.acode)"
+                             " LEFT JOIN AccountInfo a ON d.CorrActCode=a.ID WHERE ")
+            + LiveRecord(QStringLiteral("a"));
+        if (oneItem) {
+            sql += QStringLiteral(" AND i.acode=?");
+            params.emplace_back(f.itemCode);
+        }
     }
-    if (!f.itemCode.isEmpty()) {
-        const QString code = quoted(f.itemCode);
-        sql += QStringLiteral(" and Act.Acode=") + code + QStringLiteral(" and Tbl_InExData.ClassID=") + code;
+    // A record without a status is as live as one with an empty status; a
+    // record whose item row is missing altogether is listed without a name.
+    sql += QStringLiteral(" AND ") + LiveRecord(QStringLiteral("i")) + QStringLiteral(" AND ")
+        + LiveRecord(QStringLiteral("d")) + QStringLiteral(" AND d.UserID=?");
+    params.emplace_back(f.login);
+    if (f.account) {
+        sql += QStringLiteral(" AND d.CorrActCode=?");
+        params.emplace_back(static_cast<std::int64_t>(*f.account));
     }
-    sql += QStringLiteral(" and Tbl_InExData.OcurrDate>=") + dateText(f.begin)
-        + QStringLiteral(" and Tbl_InExData.OcurrDate<=") + dateText(f.end)
-        + QStringLiteral(" and Tbl_InExData.Abstract like '%") + LikeLiteral(f.remark)
-        + QStringLiteral("%' escape '\\'");
-    if (!f.kindGroup.isEmpty())
-        sql += QStringLiteral(" and Left(Tbl_InExData.ClassID,2)=") + quoted(f.kindGroup);
-    // The record id last: records alike in everything else keep one order
-    // from one query to the next.
-    sql += QStringLiteral(" Order by act.aname,AccountInfo.AName,Tbl_InExData.OcurrDate,Tbl_InExData.id");
-    return sql;
+    // The item is named on the records too, so that their index can take it.
+    if (oneItem) {
+        sql += QStringLiteral(" AND d.ClassID=?");
+        params.emplace_back(f.itemCode);
+    }
+    sql += QStringLiteral(" AND d.OcurrDate>=? AND d.OcurrDate<=? AND d.Abstract LIKE ? ESCAPE '\\'");
+    params.emplace_back(DateText(f.begin));
+    params.emplace_back(DateText(f.end));
+    params.emplace_back(ContainsPattern(f.remark));
+    if (!f.kindGroup.isEmpty()) {
+        sql += QStringLiteral(" AND Left(d.ClassID,2)=?");
+        params.emplace_back(f.kindGroup);
+    }
+    // Names that are the same for every row are left out of the order. The
+    // record id last: records alike in everything else keep one order from
+    // one query to the next.
+    sql += QStringLiteral(" ORDER BY ");
+    if (!oneItem)
+        sql += QStringLiteral("i.aname, ");
+    if (!f.account)
+        sql += QStringLiteral("a.AName, ");
+    sql += QStringLiteral("d.OcurrDate, d.ID");
+    return st;
 }
 
 QString AccountsSql(const QString& login)

@@ -5,10 +5,13 @@
 // over a range. Both read the same records: live ones (neither deleted nor
 // hidden with their account; no status at all is live) of live accounts and
 // live items.
+#include "platform/Value.h"
+
 #include <QDate>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace pellory {
 
@@ -29,15 +32,25 @@ namespace recordlist {
 // numbers: record id, item name, amount, account name, date, remark.
 inline constexpr int kFieldCount = 6;
 
+// A statement and the values for its "?" marks, in order.
+struct Statement {
+    QString sql;
+    std::vector<Value> params;
+};
+
 // The records the filters let through, ordered by item name, account name,
 // date and record id. A record with no remark never matches, as a remark
 // that must contain even nothing needs a remark to contain it.
-QString Sql(const RecordFilter& filter);
+//
+// With one account the account's name is read once, not joined to every
+// record, and the records come from the owner-account-date index, so only
+// that account's records are read; with one item too they come in the
+// list's own order and nothing is sorted.
+Statement List(const RecordFilter& filter);
 
-// The body of a LIKE pattern (to go between two "%") that matches the text
-// literally under "escape '\'": "%", "_" and "\" lose their wildcard
-// meaning, single quotes are doubled, and the text is trimmed first.
-QString LikeLiteral(const QString& text);
+// A LIKE pattern (under "escape '\'") that matches any text containing the
+// trimmed text literally: "%", "_" and "\" lose their wildcard meaning.
+QString ContainsPattern(const QString& text);
 
 // The user's live accounts (id, name) in id order.
 QString AccountsSql(const QString& login);

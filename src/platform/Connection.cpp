@@ -239,7 +239,41 @@ int Connection::runStatements(const QString& sql, Recordset* rows)
     return changed;
 }
 
-Query::Query(Connection& conn, const QString& sql) : conn_(conn)
+// Binds values to the statement's "?" marks in order; the engine's code of
+// the first failure, else SQLITE_OK.
+static int bindParams(sqlite3_stmt* stmt, const Connection::Params& params)
+{
+    for (int i = 0; i < static_cast<int>(params.size()); ++i) {
+        const Value& v = params[static_cast<std::size_t>(i)];
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+        case Value::Type::Empty:
+        case Value::Type::Null:
+            rc = sqlite3_bind_null(stmt, i + 1);
+            break;
+        case Value::Type::Integer:
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toInt64());
+            break;
+        case Value::Type::Real:
+            rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+            break;
+        case Value::Type::Text: {
+            const QByteArray text = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+Query::Query(Connection& conn, const QString& sql) : Query(conn, sql, {})
+{
+}
+
+Query::Query(Connection& conn, const QString& sql, const Connection::Params& params) : conn_(conn)
 {
     if (!conn.db_)
         throw DbError(SQLITE_MISUSE, QStringLiteral("数据库连接没有打开"));
@@ -249,8 +283,22 @@ Query::Query(Connection& conn, const QString& sql) : conn_(conn)
     const int rc = sqlite3_prepare_v2(conn.db_, text.constData(), static_cast<int>(text.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK)
         conn.fail(rc);
-    if (!stmt_)
+    if (!stmt_) {
+        if (!params.empty())
+            throw DbError(SQLITE_MISUSE, QStringLiteral("语句是空的"));
         return;   // white space or a comment: no rows
+    }
+    if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt_)) {
+        const int marks = sqlite3_bind_parameter_count(stmt_);
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw DbError(SQLITE_RANGE, QStringLiteral("语句需要 %1 个值，给了 %2 个").arg(marks).arg(params.size()));
+    }
+    if (const int bound = bindParams(stmt_, params); bound != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        conn.fail(bound);
+    }
     fields_ = sqlite3_column_count(stmt_);
     numeric_.resize(static_cast<std::size_t>(fields_));
     for (int c = 0; c < fields_; ++c) {
@@ -353,29 +401,8 @@ int Connection::runBound(const QString& sql, const Params& params, Recordset* ro
         throw DbError(SQLITE_RANGE, QStringLiteral("语句需要 %1 个值，给了 %2 个")
                                         .arg(sqlite3_bind_parameter_count(stmt))
                                         .arg(params.size()));
-    for (int i = 0; i < static_cast<int>(params.size()); ++i) {
-        const Value& v = params[static_cast<std::size_t>(i)];
-        int rc = SQLITE_OK;
-        switch (v.type()) {
-        case Value::Type::Empty:
-        case Value::Type::Null:
-            rc = sqlite3_bind_null(stmt, i + 1);
-            break;
-        case Value::Type::Integer:
-            rc = sqlite3_bind_int64(stmt, i + 1, v.toInt64());
-            break;
-        case Value::Type::Real:
-            rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
-            break;
-        case Value::Type::Text: {
-            const QByteArray text = v.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        }
-        if (rc != SQLITE_OK)
-            fail(rc);
-    }
+    if (const int rc = bindParams(stmt, params); rc != SQLITE_OK)
+        fail(rc);
     const int rc = stepRows(stmt, rows);
     if (rc != SQLITE_DONE)
         fail(rc);

@@ -107,6 +107,9 @@ class Query {
 public:
     // Prepares the statement; DbError as Execute would raise it.
     Query(Connection& conn, const QString& sql);
+    // The same with values bound to the statement's "?" marks in order, as
+    // Connection::Execute binds them.
+    Query(Connection& conn, const QString& sql, const Connection::Params& params);
     ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;

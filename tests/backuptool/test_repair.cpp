@@ -73,7 +73,7 @@ TEST_F(RepairTest, ADamagedIndexPageIsRebuiltWithNothingLost)
     EXPECT_EQ(count(QStringLiteral("IUser")), users);
     // The indexes and views are there again and answer.
     EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name like 'ix_inex%'")),
-              QStringLiteral("4"));
+              QStringLiteral("5"));
     EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from Tbl_InExData indexed by ix_inex_user_date "
                                          "where UserID='ADMIN' and OcurrDate>='2026-01-01'")),
               records);

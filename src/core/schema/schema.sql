@@ -97,6 +97,9 @@ CREATE INDEX ix_inex_user_act_class_month ON Tbl_InExData (UserID, CorrActCode, 
 CREATE INDEX ix_inex_user_class_date ON Tbl_InExData (UserID, ClassID, OcurrDate);
 -- The filtered record list without account or item: owner and date range.
 CREATE INDEX ix_inex_user_date ON Tbl_InExData (UserID, OcurrDate);
+-- The filtered record list of one account: that account's records of a date
+-- range in date (and id) order, without reading the owner's other accounts.
+CREATE INDEX ix_inex_user_act_date ON Tbl_InExData (UserID, CorrActCode, OcurrDate);
 
 ------------------------------------------------------------------------------
 -- Loans: BTYPE '1' money borrowed (a debt), '0' money lent (a credit), and
