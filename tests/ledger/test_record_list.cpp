@@ -2,6 +2,8 @@
 // filters lets through and in what order, its total, the remark taken as
 // literal text, the presets an opener hands it, and when it lists.
 #include "ledger/LedgerMenus.h"
+#include "ledger/RecordListStore.h"
+#include "support/HostileValues.h"
 #include "support/KeyTyping.h"
 #include "test_record_list_fixture.h"
 
@@ -304,6 +306,80 @@ TEST_F(RecordListTest, AChangeWhileAListFillsListsAfterItNeverInsideIt)
     EXPECT_EQ(duringFill, before + 1);   // the change did not start a second query inside the first
     EXPECT_EQ(w->QueryCount(), before + 2);
     EXPECT_EQ(w->GrdData->Rows(), 1);   // the list is that of the final remark
+}
+
+TEST_F(RecordListTest, OneAccountIsReadThroughItsOwnIndexAndOneItemOfItIsNotSorted)
+{
+    // The engine's own plan for the statement of each filter: one account's
+    // records come from the owner-account-date index (never a walk over the
+    // owner's other accounts), and one item of one account comes in the
+    // list's order without a sort.
+    const auto planOf = [&](const recordlist::Statement& st) {
+        const Recordset rs = db().Execute(QStringLiteral("EXPLAIN QUERY PLAN ") + st.sql, st.params);
+        QStringList steps;
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            steps << rs.at(r, 3).toString();
+        return steps.join(u'\n');
+    };
+    RecordFilter f;
+    f.login = QStringLiteral("ADMIN");
+    f.account = kFarm;
+    f.begin = kFirst;
+    f.end = kLast;
+    const QString oneAccount = planOf(recordlist::List(f));
+    EXPECT_TRUE(oneAccount.contains(QStringLiteral("ix_inex_user_act_date"))) << oneAccount.toStdString();
+    EXPECT_FALSE(oneAccount.contains(QStringLiteral("ix_inex_user_date"))) << oneAccount.toStdString();
+    f.itemCode = QStringLiteral("9001");
+    const QString oneItem = planOf(recordlist::List(f));
+    EXPECT_TRUE(oneItem.contains(QStringLiteral("ix_inex_user_act_class_date"))) << oneItem.toStdString();
+    EXPECT_FALSE(oneItem.contains(QStringLiteral("TEMP B-TREE"))) << oneItem.toStdString();
+}
+
+TEST_F(RecordListTest, NamesAreTheCurrentOnesAndAGoneAccountOrItemIsHandledAsBefore)
+{
+    const auto w = openList();
+    // Renamed after the window filled its lists: the list shows the new name.
+    env->exec("update AccountInfo set AName='新农行' where ID=4");
+    filter(*w, kFarm, 9001, QString(), kJan1, kJan31);
+    EXPECT_EQ(listed(*w), (QStringList{"H", "A", "F"}));
+    EXPECT_EQ(w->GrdData->TextMatrix(1, FrmSUM::ColAccount), "新农行");
+
+    // A record whose item row is missing altogether is listed without an
+    // item name, before the named ones, with one account or all of them.
+    env->exec("insert into Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,RecStatus,UserID)"
+              " values (950,'9999',2,4,'2024-01-20','无项目','','ADMIN')");
+    filter(*w, kFarm, 0, QString(), kJan1, kJan31);
+    EXPECT_EQ(listed(*w), (QStringList{"950", "D", "Tin", "H", "A", "F"}));
+    EXPECT_EQ(w->GrdData->TextMatrix(1, FrmSUM::ColItem), "");
+    filter(*w, 0, 0, QString(), kJan1, kJan31);
+    EXPECT_EQ(listed(*w).value(0), "950");
+
+    // Deleted after the window filled its lists: the account lists nothing.
+    env->exec("update AccountInfo set RecStatus='D' where ID=4");
+    filter(*w, kFarm, 0, QString(), kJan1, kJan31);
+    EXPECT_EQ(w->GrdData->Rows(), 1);
+    filter(*w, kFarm, 9001, QString(), kJan1, kJan31);
+    EXPECT_EQ(w->GrdData->Rows(), 1);
+}
+
+TEST_F(RecordListTest, HostileRemarksAreFoundAsTheyAreWritten)
+{
+    const auto w = openList();
+    qint32 id = 2000;
+    for (const QString& remark : HostileValues()) {
+        // No box stores a NUL; the engine refuses a search pattern of more
+        // than 50,000 bytes whatever it holds.
+        if (remark.contains(QChar(0)) || remark.size() > 1000)
+            continue;
+        ++id;
+        db().ExecuteNonQuery(QStringLiteral("insert into Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,"
+                                            "Abstract,RecStatus,UserID) values (?,'9002',1,?,'2024-06-01',?,'','ADMIN')"),
+                             {id, kCash, remark});
+        SCOPED_TRACE(remark.left(40).toStdString());
+        filter(*w, kCash, 0, QString(), kFirst, kLast, remark);
+        EXPECT_EQ(listed(*w), QStringList{QString::number(id)});
+        EXPECT_EQ(total(*w), "1.00");
+    }
 }
 
 TEST_F(RecordListTest, EveryBoxHasALabelThatNamesIt)

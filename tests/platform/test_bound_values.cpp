@@ -98,3 +98,22 @@ TEST_F(BoundValues, AFailedStatementLeavesTheConnectionUsable)
     EXPECT_EQ(conn.Execute(QStringLiteral("select name from t where id=?"), {2}).at(0, 0).toString(), QStringLiteral("c"));
     EXPECT_EQ(conn.TransactionDepth(), 0);
 }
+
+TEST_F(BoundValues, AStreamingQueryTakesBoundValuesAndRefusesTheWrongCount)
+{
+    const QString quote = QStringLiteral("O'Brien; --");
+    conn.ExecuteNonQuery(QStringLiteral("insert into t (id, name) values (?, ?)"), {1, quote});
+    conn.ExecuteNonQuery(QStringLiteral("insert into t (id, name) values (?, ?)"), {2, QStringLiteral("other")});
+    const int kept = openStatements();   // the insert, kept prepared
+    {
+        Query q(conn, QStringLiteral("select id, name from t where name = ? order by id"), {quote});
+        ASSERT_TRUE(q.Next());
+        EXPECT_EQ(q.Field(0).toInt64(), 1);
+        EXPECT_EQ(q.Field(1).toString(), quote);
+        EXPECT_FALSE(q.Next());
+    }
+    EXPECT_THROW(Query(conn, QStringLiteral("select id from t where id = ? or id = ?"), {1}), DbError);
+    EXPECT_THROW(Query(conn, QStringLiteral("select id from t"), {1}), DbError);
+    // Nothing is left prepared by the query or the refused ones.
+    EXPECT_EQ(openStatements(), kept);
+}
