@@ -165,6 +165,45 @@ TEST_F(TotalsTest, TotalsCountTheLiveRecordsOfTheAccountAndMonthAsPlainNumbers)
     EXPECT_DOUBLE_EQ(first->value(), 1200);
 }
 
+TEST_F(TotalsTest, EveryItemsTotalIsTheMonthViewsFigureForIt)
+{
+    // The one statement for every item against the month view, item by item,
+    // on each account and kind: records of other months, accounts and
+    // users, deleted and hidden ones, excluded items and a transfer.
+    add(9001, 12.34, kFarm);
+    add(9001, 0.005, kFarm);
+    add(9002, 30, kFarm, QDate(2024, 1, 1));
+    add(9002, 5.5, kFarm, QDate(2024, 2, 1));
+    add(9013, 7, kCash);
+    add(8009, 100, kCash);
+    add(8009, 50, kBank);
+    add(8001, 2000, kBank, QDate(2024, 1, 31));
+    transfer(9013, 100, kBank, kFarm);
+    const qint32 deleted = add(9001, 4, kFarm);
+    const qint32 hidden = add(9003, 8, kBank);
+    env->exec(QStringLiteral("update Tbl_InExData set RecStatus='D' where ID=%1").arg(deleted));
+    env->exec(QStringLiteral("update Tbl_InExData set RecStatus='E' where ID=%1").arg(hidden));
+    env->exec("insert into Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,RecStatus,UserID) "
+              "values (900,'9001',16,4,'2024-01-09','','BOB')");
+    for (const RecordKind kind : {RecordKind::Entry, RecordKind::Out}) {
+        for (const char* account : {"现金", "工行", "农行"}) {
+            SCOPED_TRACE(std::string(account) + (kind == RecordKind::Entry ? " entry" : " out"));
+            const auto w = open(kind, QString::fromUtf8(account));
+            const QString id = ledger::SelectedKey(*w->CboActName, *w->LstActName);
+            ASSERT_GT(w->GrdData->Rows(), 2);
+            for (int r = 1; r < w->GrdData->Rows() - 1; ++r) {
+                const QString code = w->GrdData->TextMatrix(r, FrmInOutTotals::ColCode);
+                const Recordset view = db().Execute(
+                    QStringLiteral("select Amount from InExtData where UserID='ADMIN' and acode=? and sdate=? and actid=?"),
+                    {code, kMonth, id.toLongLong()});
+                const QString expected = view.RecordCount() == 1 ? PlainCents(ToCents(view.at(0, 0).toDouble()))
+                                                                 : QStringLiteral("0");
+                EXPECT_EQ(w->GrdData->TextMatrix(r, FrmInOutTotals::ColAmount), expected) << code.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(TotalsTest, TotalsAgreeWithTheRecordListsAfterAddsAndDeletes)
 {
     const SaveResult t = transfer(9013, 100, kGold, kFarm, 8);   // 800 into 农行 as item 8011
