@@ -308,7 +308,7 @@ TEST_F(RecordListTest, AChangeWhileAListFillsListsAfterItNeverInsideIt)
     EXPECT_EQ(w->GrdData->Rows(), 1);   // the list is that of the final remark
 }
 
-TEST_F(RecordListTest, OneAccountIsReadThroughItsOwnIndexAndOneItemOfItIsNotSorted)
+TEST_F(RecordListTest, OneAccountIsReadThroughItsOwnIndexStreamedAndOneItemOfItIsNotSorted)
 {
     // The engine's own plan for the statement of each filter: one account's
     // records come from the owner-account-date index (never a walk over the
@@ -329,6 +329,15 @@ TEST_F(RecordListTest, OneAccountIsReadThroughItsOwnIndexAndOneItemOfItIsNotSort
     const QString oneAccount = planOf(recordlist::List(f));
     EXPECT_TRUE(oneAccount.contains(QStringLiteral("ix_inex_user_act_date"))) << oneAccount.toStdString();
     EXPECT_FALSE(oneAccount.contains(QStringLiteral("ix_inex_user_date"))) << oneAccount.toStdString();
+    // Every column has a declared type, so the rows stream into the grid
+    // instead of being read whole first.
+    for (const bool all : {false, true}) {
+        RecordFilter g = f;
+        if (all)
+            g.account.reset();
+        const recordlist::Statement st = recordlist::List(g);
+        EXPECT_TRUE(Query(db(), st.sql, st.params).TypesDeclared()) << all;
+    }
     f.itemCode = QStringLiteral("9001");
     const QString oneItem = planOf(recordlist::List(f));
     EXPECT_TRUE(oneItem.contains(QStringLiteral("ix_inex_user_act_class_date"))) << oneItem.toStdString();
