@@ -4,6 +4,7 @@
 // grid's heading row, widths, row numbers, number format, alignment and
 // selection look after a fill. The update program's ClsMain carries these too,
 // so nothing here reaches beyond combos and grids.
+#include "platform/Connection.h"
 #include "platform/Recordset.h"
 #include "platform/Value.h"
 
@@ -49,7 +50,8 @@ public:
     // does, each row going into the grid as the engine returns it, so that
     // nothing holds a long list beside the grid. A query with computed
     // fields (numbers or text by the values they return) is read whole first.
-    void SetFillGridQuery(FlexGrid& grid, const QString& sql);
+    // Values bound to the statement's "?" marks in order.
+    void SetFillGridQuery(FlexGrid& grid, const QString& sql, const Connection::Params& params = {});
     // Selects the last entry whose text equals the trimmed value; Null or ""
     // selects nothing; no equal entry leaves the selection as it was.
     void setCbo(QComboBox& cbo, const Value& value);
@@ -63,6 +65,7 @@ public:
     // Fills the combo with field 1 as text and field 0 as item data (the
     // row's id), and selects the first entry.
     void IniCboWithID(QComboBox& cbo, const QString& sql);
+    void IniCboWithID(QComboBox& cbo, const Recordset& rows);
 
     // What a grid cell shows for a value of a numeric or other field (a tab
     // inside a text shows as a blank).
@@ -72,6 +75,8 @@ public:
     static QString FormatAmount(double value);
 
 private:
+    template <class Rows>
+    void iniCboWithID(QComboBox& cbo, Rows rows);
     void fill(FlexGrid& grid, Recordset& rs, bool consume);
     void fillAppend(FlexGrid& grid, Recordset& rs, bool consume);
 };

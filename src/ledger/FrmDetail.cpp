@@ -31,13 +31,10 @@ namespace {
 constexpr int kWidthTwips = 9300;
 constexpr int kHeightTwips = 5700;
 
-// A number written into a statement: only its parsed digits, never the text.
-QString idText(const QString& text)
+// The account as a number: only its parsed digits, never the text.
+qint64 accountId(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("0");
-    return QString::number(std::llround(Value::leadingNumber(trimmed)));
+    return std::llround(Value::leadingNumber(text.trimmed()));
 }
 
 } // namespace
@@ -105,19 +102,21 @@ void FrmDetail::LoadList()
         FlexGrid* grid;
         ~Redraw() { grid->setRedraw(true); }
     } redraw{GrdData};
-    MainCls().SetFillGridQuery(*GrdData, ListSql());
+    MainCls().SetFillGridQuery(*GrdData, ListSql(), ListValues());
     LblTitle->setText(DetailTitle);
 }
 
 QString FrmDetail::ListSql() const
 {
     return QStringLiteral("Select A.ID,OCURRDATE,OCURRAMOUNT,B.ANAME,ABSTRACT from ACCOUNTINFO B, tbl_inexdata A"
-                          " where B.ID=A.CORRACTCODE AND classid='")
-        + MainCls().SingleStrConv(DetailClass) + QStringLiteral("' and left(ocurrdate,7)='")
-        + MainCls().SingleStrConv(DetailMonth) + QStringLiteral("' and B.ID=") + idText(DetailActID)
-        + QStringLiteral(" and ") + LiveRecord(QStringLiteral("A")) + QStringLiteral(" and ")
-        + LiveRecord(QStringLiteral("B")) + QStringLiteral(" and A.UserID='")
-        + MainCls().SingleStrConv(MainCls().PubLoginID()) + QStringLiteral("' order by OCURRDATE");
+                          " where B.ID=A.CORRACTCODE AND classid=? and left(ocurrdate,7)=? and B.ID=? and ")
+        + LiveRecord(QStringLiteral("A")) + QStringLiteral(" and ") + LiveRecord(QStringLiteral("B"))
+        + QStringLiteral(" and A.UserID=? order by OCURRDATE");
+}
+
+Connection::Params FrmDetail::ListValues() const
+{
+    return {Trim(DetailClass), Trim(DetailMonth), accountId(DetailActID), Trim(MainCls().PubLoginID())};
 }
 
 qint32 FrmDetail::currentId() const

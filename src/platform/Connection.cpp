@@ -239,7 +239,7 @@ int Connection::runStatements(const QString& sql, Recordset* rows)
     return changed;
 }
 
-Query::Query(Connection& conn, const QString& sql) : conn_(conn)
+Query::Query(Connection& conn, const QString& sql, const Connection::Params& params) : conn_(conn)
 {
     if (!conn.db_)
         throw DbError(SQLITE_MISUSE, QStringLiteral("数据库连接没有打开"));
@@ -251,6 +251,7 @@ Query::Query(Connection& conn, const QString& sql) : conn_(conn)
         conn.fail(rc);
     if (!stmt_)
         return;   // white space or a comment: no rows
+    conn.bind(stmt_, params);
     fields_ = sqlite3_column_count(stmt_);
     numeric_.resize(static_cast<std::size_t>(fields_));
     for (int c = 0; c < fields_; ++c) {
@@ -349,6 +350,15 @@ int Connection::runBound(const QString& sql, const Params& params, Recordset* ro
         sqlite3_stmt* stmt;
         ~Reset() { sqlite3_reset(stmt); sqlite3_clear_bindings(stmt); }
     } reset{stmt};
+    bind(stmt, params);
+    const int rc = stepRows(stmt, rows);
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return sqlite3_changes(db_);
+}
+
+void Connection::bind(sqlite3_stmt* stmt, const Params& params) const
+{
     if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt))
         throw DbError(SQLITE_RANGE, QStringLiteral("语句需要 %1 个值，给了 %2 个")
                                         .arg(sqlite3_bind_parameter_count(stmt))
@@ -376,10 +386,6 @@ int Connection::runBound(const QString& sql, const Params& params, Recordset* ro
         if (rc != SQLITE_OK)
             fail(rc);
     }
-    const int rc = stepRows(stmt, rows);
-    if (rc != SQLITE_DONE)
-        fail(rc);
-    return sqlite3_changes(db_);
 }
 
 Recordset Connection::Execute(const QString& sql, const Params& params)
