@@ -1,8 +1,7 @@
 #include "ledger/AccountStore.h"
 
-#include "core/ClsMain.h"
+#include "core/ClsMainBase.h"
 #include "core/Globals.h"
-#include "core/ModMain.h"
 #include "core/SqlPieces.h"
 #include "ledger/CodeStore.h"
 #include "platform/Amount.h"

@@ -1,8 +1,7 @@
 #include "ledger/AnalysisStore.h"
 
-#include "core/ClsMain.h"
+#include "core/ClsMainBase.h"
 #include "core/Globals.h"
-#include "core/ModMain.h"
 #include "core/SqlPieces.h"
 #include "platform/Amount.h"
 

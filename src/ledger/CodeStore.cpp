@@ -1,12 +1,10 @@
 #include "ledger/CodeStore.h"
 
-#include "core/ModMain.h"
 #include "platform/Amount.h"
 
 #include "core/ClsMain.h"
 #include "core/Globals.h"
 
-#include <cmath>
 
 namespace pellory {
 
@@ -28,7 +26,8 @@ bool IsAdminGroup(const Value& groupId)
 
 QString CodeStore::groupCondition() const
 {
-    return QStringLiteral("left(acode,2)='") + MainCls().SingleStrConv(prefix_) + u'\'';
+    // The prefix is one of the five fixed group codes, never typed text.
+    return QStringLiteral("left(acode,2)='") + prefix_ + u'\'';
 }
 
 QString CodeStore::InfoSql() const
