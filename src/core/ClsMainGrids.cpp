@@ -307,18 +307,10 @@ void ClsMainGrids::IniCbo(QComboBox& cbo, const QString& sql, short layout)
         cbo.setCurrentIndex(-1);
 }
 
-void ClsMainGrids::IniCboWithID(QComboBox& cbo, const QString& sql)
-{
-    iniCboWithID(cbo, [&] { return DbConnection.Execute(sql); });
-}
-
-void ClsMainGrids::IniCboWithID(QComboBox& cbo, const Recordset& rows)
-{
-    iniCboWithID(cbo, [&] { return rows; });
-}
+namespace {
 
 template <class Rows>
-void ClsMainGrids::iniCboWithID(QComboBox& cbo, Rows rows)
+void fillWithIds(QComboBox& cbo, Rows rows)
 {
     FillGuard guard(&cbo, true);
     const bool filled = refillCombo(cbo, guard, rows, 2, [&](const Recordset& rs, int r) {
@@ -333,6 +325,18 @@ void ClsMainGrids::iniCboWithID(QComboBox& cbo, Rows rows)
     cbo.setCurrentIndex(-1);
     guard.release();
     cbo.setCurrentIndex(0);
+}
+
+} // namespace
+
+void ClsMainGrids::IniCboWithID(QComboBox& cbo, const QString& sql)
+{
+    fillWithIds(cbo, [&] { return DbConnection.Execute(sql); });
+}
+
+void ClsMainGrids::IniCboWithID(QComboBox& cbo, const Recordset& rows)
+{
+    fillWithIds(cbo, [&] { return rows; });
 }
 
 void ClsMainGrids::setCbo(QComboBox& cbo, const Value& value)

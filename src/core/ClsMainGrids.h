@@ -75,8 +75,6 @@ public:
     static QString FormatAmount(double value);
 
 private:
-    template <class Rows>
-    void iniCboWithID(QComboBox& cbo, Rows rows);
     void fill(FlexGrid& grid, Recordset& rs, bool consume);
     void fillAppend(FlexGrid& grid, Recordset& rs, bool consume);
 };

@@ -29,27 +29,23 @@ Connection::Params fieldValues(const AccountFields& f)
 
 Recordset AccountStore::List(const QString& loginId)
 {
-    return DbConnection.Execute(QStringLiteral("select I.ID,i.aname,a.aname as actname,b.aname,i.account,c.aname,i.sdate,"
-                                               "i.person,i.msum,i.remark from ")
-                                    + kCodeJoins + QStringLiteral("and i.UserID=? and ") + LiveRecord(QStringLiteral("i"))
-                                    + QStringLiteral(" order by I.ID"),
-                                {Trim(loginId)});
+    const QString sql = QStringLiteral("select I.ID,i.aname,a.aname as actname,b.aname,i.account,c.aname,i.sdate,"
+                                       "i.person,i.msum,i.remark from ")
+        + kCodeJoins + QStringLiteral("and i.UserID=? and ") + LiveRecord(QStringLiteral("i"));
+    return DbConnection.Execute(sql + QStringLiteral(" order by I.ID"), {Trim(loginId)});
 }
 
 Recordset AccountStore::Load(qint64 id)
 {
-    return DbConnection.Execute(QStringLiteral("select I.ID,i.aname,a.aname as actname,b.aname as BankName,i.account,"
-                                               "c.aname as PName,i.sdate,i.person,i.msum,i.remark,i.accounttype,i.bank,"
-                                               "i.bill from ")
-                                    + kCodeJoins + QStringLiteral("and i.id=?"),
-                                {id});
+    const QString sql = QStringLiteral("select I.ID,i.aname,a.aname as actname,b.aname as BankName,i.account,"
+                                       "c.aname as PName,i.sdate,i.person,i.msum,i.remark,i.accounttype,i.bank,i.bill from ");
+    return DbConnection.Execute(sql + kCodeJoins + QStringLiteral("and i.id=?"), {id});
 }
 
 Recordset AccountStore::Codes(const QString& group)
 {
-    return DbConnection.Execute(QStringLiteral("SELECT acode,ANAME FROM ACT WHERE LEFT(ACODE,2)=? and ") + LiveRecord()
-                                    + QStringLiteral(" order by Acode"),
-                                {Trim(group)});
+    const QString sql = QStringLiteral("SELECT acode,ANAME FROM ACT WHERE LEFT(ACODE,2)=? and ") + LiveRecord();
+    return DbConnection.Execute(sql + QStringLiteral(" order by Acode"), {Trim(group)});
 }
 
 QString AccountStore::CodeName(const QString& code)
@@ -82,10 +78,8 @@ bool AccountStore::NameTaken(const QString& typedName, const QString& loginId)
 {
     // Every row of the user counts, deleted ones too: a deleted account can
     // come back and keeps its name.
-    return DbConnection.Execute(QStringLiteral("Select AName From ACCOUNTINFO Where AName=? and UserID=?"),
-                                {Trim(typedName), Trim(loginId)})
-               .RecordCount()
-        > 0;
+    const QString sql = QStringLiteral("Select AName From ACCOUNTINFO Where AName=? and UserID=?");
+    return DbConnection.Execute(sql, {Trim(typedName), Trim(loginId)}).RecordCount() > 0;
 }
 
 AccountStore::AddResult AccountStore::Add(const AccountFields& f, const QString& loginId)
@@ -95,10 +89,9 @@ AccountStore::AddResult AccountStore::Add(const AccountFields& f, const QString&
         return AddResult::NameTaken;
     Connection::Params values = fieldValues(f);
     values.emplace_back(Trim(loginId));
-    DbConnection.ExecuteNonQuery(
-        QStringLiteral("INSERT INTO ACCOUNTINFO (AName,AccountType,Bank,Account,Bill,sDate,Person,Msum,Remark,UserID)"
-                       " VALUES(?,?,?,?,?,?,?,?,?,?)"),
-        values);
+    DbConnection.ExecuteNonQuery(QStringLiteral("INSERT INTO ACCOUNTINFO (AName,AccountType,Bank,Account,Bill,sDate,"
+                                                "Person,Msum,Remark,UserID) VALUES(?,?,?,?,?,?,?,?,?,?)"),
+                                 values);
     t.commit();
     return AddResult::Added;
 }
@@ -119,26 +112,22 @@ AccountStore::DeleteResult AccountStore::Delete(qint64 id, const QString& loginI
     Transaction t(DbConnection);
     // Repayments (DebtDtl.RAct) do not hold the account; only the user's
     // live loans do.
-    if (DbConnection
-            .Execute(QStringLiteral("Select SID From Debt Where (RecStatus<>'D' or RecStatus is Null) and UserID=? and BACt=?"),
-                     {Trim(loginId), id})
-            .RecordCount()
-        > 0)
+    const QString loans = QStringLiteral("Select SID From Debt Where UserID=? and BACt=? and ") + LiveRecord();
+    if (DbConnection.Execute(loans, {Trim(loginId), id}).RecordCount() > 0)
         return DeleteResult::UsedByDebt;
     DbConnection.ExecuteNonQuery(QStringLiteral("update accountinfo set RecStatus='D' where id=?"), {id});
     // Records deleted one by one keep their 'D', so that a restore, which
     // brings back exactly the 'E' rows, revives only what was live now.
-    DbConnection.ExecuteNonQuery(
-        QStringLiteral("Update tbl_inexdata set RecStatus='E' where corractcode=? and (RecStatus<>'D' or RecStatus is Null)"),
-        {id});
+    const QString hide = QStringLiteral("Update tbl_inexdata set RecStatus='E' where corractcode=? and ") + LiveRecord();
+    DbConnection.ExecuteNonQuery(hide, {id});
     t.commit();
     return DeleteResult::Deleted;
 }
 
 Recordset AccountStore::DeletedOf(const QString& loginId)
 {
-    return DbConnection.Execute(
-        QStringLiteral("Select ID,Aname From AccountInfo where Recstatus='D' and UserID=? order by ID"), {Trim(loginId)});
+    const QString sql = QStringLiteral("Select ID,Aname From AccountInfo where Recstatus='D' and UserID=? order by ID");
+    return DbConnection.Execute(sql, {Trim(loginId)});
 }
 
 void AccountStore::Restore(qint64 id)

@@ -167,9 +167,9 @@ void FrmEODtl::showTransferControls()
     const int code = static_cast<int>(MainCls().NulltoInt(Value(ClassCode)));
     if (code == inexitem::WithdrawOut)
         // Cash is withdrawn into a cash account only.
-        MainCls().IniCboWithID(*CboActNm, inexlists::CashAccounts());
+        MainCls().IniCboWithID(*CboActNm, inexlists::Accounts(true));
     else if (IsTransferItem(code))
-        MainCls().IniCboWithID(*CboActNm, inexlists::AccountsOtherThan(CboActName->currentText()));
+        MainCls().IniCboWithID(*CboActNm, inexlists::Accounts(false, CboActName->currentText()));
     const bool shown = IsTransferItem(code);
     ChkOK->setVisible(shown);
     FrameA->setVisible(shown);

@@ -57,18 +57,15 @@ struct StoredRow {
 
 std::optional<StoredRow> readOwnRow(qint32 id)
 {
-    const Recordset rs = DbConnection.Execute(
-        QStringLiteral("select ClassID,OcurrAmount,CorrActCode,BakID,BakAct from tbl_inexdata where id=? and ")
-            + LiveRecord() + QStringLiteral(" and UserID=?"),
-        {id, login()});
+    const Recordset rs = inexlists::OwnRecord(id);
     if (rs.RecordCount() == 0)
         return std::nullopt;
     StoredRow row;
-    row.itemCode = static_cast<int>(MainCls().NulltoInt(rs.at(0, 0)));
-    row.amount = ToCents(MainCls().NulltoInt(rs.at(0, 1)));
-    row.account = static_cast<qint32>(rs.at(0, 2).toInt64());
-    row.partnerId = static_cast<qint32>(rs.at(0, 3).toInt64());
-    row.target = static_cast<qint32>(rs.at(0, 4).toInt64());
+    row.itemCode = static_cast<int>(MainCls().NulltoInt(rs.at(0, "ClassID")));
+    row.amount = ToCents(MainCls().NulltoInt(rs.at(0, "OcurrAmount")));
+    row.account = static_cast<qint32>(rs.at(0, "CorrActCode").toInt64());
+    row.partnerId = static_cast<qint32>(rs.at(0, "BakID").toInt64());
+    row.target = static_cast<qint32>(rs.at(0, "BakAct").toInt64());
     return row;
 }
 
@@ -294,31 +291,17 @@ DeleteResult DeleteInExRecord(qint32 id, RecordKind kind)
 
 namespace inexlists {
 
-namespace {
-
-Recordset ownAccounts(const QString& condition, Connection::Params values)
+Recordset Accounts(bool cashOnly, const QString& except)
 {
-    values.emplace_back(login());
-    return DbConnection.Execute(QStringLiteral("select ID,Aname from accountinfo where ") + condition + LiveRecord()
-                                    + QStringLiteral(" and UserID=? order by ID"),
-                                values);
-}
-
-} // namespace
-
-Recordset Accounts()
-{
-    return ownAccounts(QString(), {});
-}
-
-Recordset CashAccounts()
-{
-    return ownAccounts(QStringLiteral("AccountType='0100' and "), {});
-}
-
-Recordset AccountsOtherThan(const QString& name)
-{
-    return ownAccounts(QStringLiteral("Aname<>? and "), {Trim(name)});
+    QString sql = QStringLiteral("select ID,Aname from accountinfo where UserID=? and ") + LiveRecord();
+    Connection::Params values{login()};
+    if (cashOnly)
+        sql += QStringLiteral(" and AccountType='0100'");
+    if (!except.isNull()) {
+        sql += QStringLiteral(" and Aname<>?");
+        values.emplace_back(Trim(except));
+    }
+    return DbConnection.Execute(sql + QStringLiteral(" order by ID"), values);
 }
 
 Recordset Items(const QString& group)
