@@ -8,16 +8,8 @@
 
 namespace pellory {
 
-namespace {
-
-QString firstText(const QString& sql, const Connection::Params& values)
-{
-    return FirstText(DbConnection.Execute(sql, values));
-}
-
-const QString kInsertPrice = QStringLiteral("insert into BillRate (acode,Pname,PPrice,SYS,RecStatus) values (?,?,?,'1','')");
-
-} // namespace
+static const QString kInsertPrice =
+    QStringLiteral("insert into BillRate (acode,Pname,PPrice,SYS,RecStatus) values (?,?,?,'1','')");
 
 bool IsAdminGroup(const Value& groupId)
 {
@@ -99,12 +91,12 @@ void CodeStore::Update(const QString& code, const QString& typedName, double rat
 
 QString CodeStore::SysOf(qint64 id)
 {
-    return firstText(QStringLiteral("select Sys from Act where id=?"), {id});
+    return FirstText(DbConnection.Execute(QStringLiteral("select Sys from Act where id=?"), {id}));
 }
 
 QString CodeStore::CreatorOf(qint64 id)
 {
-    return firstText(QStringLiteral("select UserID from Act where id=?"), {id});
+    return FirstText(DbConnection.Execute(QStringLiteral("select UserID from Act where id=?"), {id}));
 }
 
 bool CodeStore::MayDelete(const QString& creator, const Value& loginGroupId, const QString& loginId)

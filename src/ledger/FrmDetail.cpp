@@ -31,12 +31,6 @@ namespace {
 constexpr int kWidthTwips = 9300;
 constexpr int kHeightTwips = 5700;
 
-// The account as a number: only its parsed digits, never the text.
-qint64 accountId(const QString& text)
-{
-    return std::llround(Value::leadingNumber(text.trimmed()));
-}
-
 } // namespace
 
 FrmDetail::FrmDetail(QWidget* parent) : QDialog(parent)
@@ -116,7 +110,9 @@ QString FrmDetail::ListSql() const
 
 Connection::Params FrmDetail::ListValues() const
 {
-    return {Trim(DetailClass), Trim(DetailMonth), accountId(DetailActID), Trim(MainCls().PubLoginID())};
+    // The account goes in as the number it reads as, never as its text.
+    const qint64 account = std::llround(Value::leadingNumber(DetailActID.trimmed()));
+    return {Trim(DetailClass), Trim(DetailMonth), account, Trim(MainCls().PubLoginID())};
 }
 
 qint32 FrmDetail::currentId() const

@@ -23,12 +23,6 @@ QString login()
     return Trim(MainCls().PubLoginID());
 }
 
-// Item codes are kept as text in their column.
-QString codeText(int code)
-{
-    return QString::number(code);
-}
-
 // Balance moves in whole cents. A stored amount below zero (rows written by
 // other programs) moves the other way, exactly as far as it moved in.
 void addTo(qint32 account, Cents amount)
@@ -133,7 +127,7 @@ qint32 insertPartner(const InExValues& v, Cents amount)
     const qint32 incomeId = MainCls().GetDtlID();
     run(QStringLiteral("insert into tbl_inexdata (ID,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID,IsSum)"
                        " values (?,?,?,?,?,?,'',?,'N')"),
-        {incomeId, codeText(TransferIncomeItem(v.itemCode)), CentsToDouble(converted), v.target,
+        {incomeId, QString::number(TransferIncomeItem(v.itemCode)), CentsToDouble(converted), v.target,
          DateText(v.date), Trim(v.remark), login()});
     addTo(v.target, converted);
     return incomeId;
@@ -175,14 +169,14 @@ SaveResult AddInExRecord(const InExValues& v)
         result.id = MainCls().GetDtlID();
         run(QStringLiteral("insert into tbl_inexdata (id,bakid,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID,IsSum,BakAct)"
                            " values (?,?,?,?,?,?,?,'',?,'N',?)"),
-            {result.id, result.partnerId, codeText(v.itemCode), CentsToDouble(amount), v.account,
+            {result.id, result.partnerId, QString::number(v.itemCode), CentsToDouble(amount), v.account,
              DateText(v.date), Trim(v.remark), login(), v.target});
         takeFrom(v.account, amount);
     } else {
         result.id = MainCls().GetDtlID();
         run(QStringLiteral("insert into tbl_inexdata (ID,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID)"
                            " values (?,?,?,?,?,?,'',?)"),
-            {result.id, codeText(v.itemCode), CentsToDouble(amount), v.account, DateText(v.date),
+            {result.id, QString::number(v.itemCode), CentsToDouble(amount), v.account, DateText(v.date),
              Trim(v.remark), login()});
         if (v.kind == RecordKind::Out)
             takeFrom(v.account, amount);
@@ -206,7 +200,7 @@ SaveResult EditInExRecord(qint32 id, const InExValues& v)
         requireTransfer(v);
 
     run(QStringLiteral("update tbl_inexdata set classid=?,ocurramount=?,corractcode=?,ocurrdate=?,abstract=? where id=?"),
-        {codeText(v.itemCode), CentsToDouble(amount), v.account, DateText(v.date), Trim(v.remark), id});
+        {QString::number(v.itemCode), CentsToDouble(amount), v.account, DateText(v.date), Trim(v.remark), id});
 
     SaveResult result{SavePath::PlainEdit, id};
     if (!transferItem) {
