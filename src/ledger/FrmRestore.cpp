@@ -1,6 +1,7 @@
 #include "ledger/FrmRestore.h"
 
 #include "core/ClsMain.h"
+#include "core/SqlPieces.h"
 #include "ledger/AccountStore.h"
 #include "platform/Accessible.h"
 #include "platform/DbCause.h"
@@ -87,8 +88,8 @@ void FrmRestore::Form_Load()
     const QSignalBlocker quiet(CboUserID);
     try {
         MainCls().IniCbo(*CboUserID,
-                         QStringLiteral("Select UserID,UserName From Iuser Where RecStatus<>'D' or RecStatus is Null "
-                                        "order by UserID"),
+                         QStringLiteral("Select UserID,UserName From Iuser Where ") + LiveRecord()
+                             + QStringLiteral(" order by UserID"),
                          2);
     } catch (const DbError& e) {
         MsgBox(dbFailureText(e), mb::Critical);
