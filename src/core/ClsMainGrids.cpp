@@ -76,14 +76,13 @@ void requireFields(const Recordset& rs, int needed)
         throw DbError(3265, QStringLiteral("在对应所需名称或序数的集合中，未找到项目。"));
 }
 
-// Reads the rows and refills the combo, one addRow call a row. False when
-// the fill was turned away or the combo went away while messages ran.
-template <class Rows, class AddRow>
-bool refillCombo(QComboBox& cbo, FillGuard& guard, Rows rows, int fieldsNeeded, AddRow addRow)
+// Refills the combo from the rows, one addRow call a row. False when the
+// fill was turned away or the combo went away while messages ran.
+template <class AddRow>
+bool refillCombo(QComboBox& cbo, FillGuard& guard, const Recordset& rs, int fieldsNeeded, AddRow addRow)
 {
     if (!guard.entered())
         return false;
-    const Recordset rs = rows();
     requireFields(rs, fieldsNeeded);
     cbo.clear();
     MessagePump pump;
@@ -285,8 +284,7 @@ void ClsMainGrids::IniCbo(QComboBox& cbo, const QString& sql, short layout)
 {
     FillGuard guard(&cbo, true);
     const bool known = layout >= 1 && layout <= 3;
-    const bool filled = refillCombo(cbo, guard, [&] { return DbConnection.Execute(sql); }, known ? layout : 0,
-                                    [&](const Recordset& rs, int r) {
+    const bool filled = refillCombo(cbo, guard, DbConnection.Execute(sql), known ? layout : 0, [&](const Recordset& rs, int r) {
         switch (layout) {
         case 1:
             // A Null shows as an empty entry: one bad row must not leave the
@@ -307,10 +305,12 @@ void ClsMainGrids::IniCbo(QComboBox& cbo, const QString& sql, short layout)
         cbo.setCurrentIndex(-1);
 }
 
-namespace {
+void ClsMainGrids::IniCboWithID(QComboBox& cbo, const QString& sql)
+{
+    IniCboWithID(cbo, DbConnection.Execute(sql));
+}
 
-template <class Rows>
-void fillWithIds(QComboBox& cbo, Rows rows)
+void ClsMainGrids::IniCboWithID(QComboBox& cbo, const Recordset& rows)
 {
     FillGuard guard(&cbo, true);
     const bool filled = refillCombo(cbo, guard, rows, 2, [&](const Recordset& rs, int r) {
@@ -325,18 +325,6 @@ void fillWithIds(QComboBox& cbo, Rows rows)
     cbo.setCurrentIndex(-1);
     guard.release();
     cbo.setCurrentIndex(0);
-}
-
-} // namespace
-
-void ClsMainGrids::IniCboWithID(QComboBox& cbo, const QString& sql)
-{
-    fillWithIds(cbo, [&] { return DbConnection.Execute(sql); });
-}
-
-void ClsMainGrids::IniCboWithID(QComboBox& cbo, const Recordset& rows)
-{
-    fillWithIds(cbo, [&] { return rows; });
 }
 
 void ClsMainGrids::setCbo(QComboBox& cbo, const Value& value)
