@@ -59,19 +59,14 @@ std::optional<double> AccountStore::ParseBalance(const QString& typed)
     // leading minus must come back as the same number when the account is
     // saved again. The key filter lets no minus be typed.
     const QString text = typed.trimmed();
-    if (text.startsWith(u'-')) {
-        const QString rest = text.mid(1);
-        if (rest.isEmpty() || rest.at(0).isSpace())
-            return std::nullopt;
-        const std::optional<Cents> amount = ParseCents(rest);
-        if (!amount)
-            return std::nullopt;
-        return CentsToDouble(-*amount);
-    }
-    const std::optional<Cents> amount = ParseCents(text);
+    const bool negative = text.startsWith(u'-');
+    const QString rest = negative ? text.mid(1) : text;
+    if (negative && (rest.isEmpty() || rest.at(0).isSpace()))
+        return std::nullopt;
+    const std::optional<Cents> amount = ParseCents(rest);
     if (!amount)
         return std::nullopt;
-    return CentsToDouble(*amount);
+    return CentsToDouble(negative ? -*amount : *amount);
 }
 
 bool AccountStore::NameTaken(const QString& typedName, const QString& loginId)
