@@ -208,32 +208,22 @@ inline QByteArray EngineText(const QString& sql)
     return sqldialect::rewrite(sql).toUtf8();
 }
 
-// With values bound to the statement's "?" marks in order, as the
-// connection binds them.
-inline qint64 StepAll(const QByteArray& engineText, const std::vector<Value>& params = {})
+// values are bound to the statement's "?" marks in order.
+inline qint64 StepAll(const QByteArray& engineText, const Connection::Params& values = {})
 {
     sqlite3* db = DbConnection.handle();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, engineText.constData(), static_cast<int>(engineText.size()), &stmt, nullptr)
         != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
-    for (int i = 0; i < static_cast<int>(params.size()); ++i) {
-        const Value& v = params[static_cast<std::size_t>(i)];
-        int rc = SQLITE_OK;
-        switch (v.type()) {
-        case Value::Type::Integer: rc = sqlite3_bind_int64(stmt, i + 1, v.toInt64()); break;
-        case Value::Type::Real: rc = sqlite3_bind_double(stmt, i + 1, v.toDouble()); break;
-        case Value::Type::Text: {
-            const QByteArray text = v.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: rc = sqlite3_bind_null(stmt, i + 1); break;
-        }
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            throw std::runtime_error(sqlite3_errmsg(db));
-        }
+    for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+        const Value& v = values[static_cast<std::size_t>(i)];
+        if (v.type() == Value::Type::Integer)
+            sqlite3_bind_int64(stmt, i + 1, v.toInt64());
+        else if (v.type() == Value::Type::Real)
+            sqlite3_bind_double(stmt, i + 1, v.toDouble());
+        else if (v.type() == Value::Type::Text)
+            sqlite3_bind_text(stmt, i + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
     }
     const int cols = sqlite3_column_count(stmt);
     qint64 rows = 0;

@@ -107,9 +107,10 @@ void BM_DetailFloor(benchmark::State& state)
     w.DetailAct = QStringLiteral("账户%1").arg(kAccount);
     w.DetailMonth = kMonth;
     const QByteArray text = bench::EngineText(w.ListSql());
+    const Connection::Params values = w.ListValues();
     qint64 rows = 0;
     for (auto _ : state)
-        rows = bench::StepAll(text);
+        rows = bench::StepAll(text, values);
     if (rows != kItemRows)
         state.SkipWithError("the statement does not return the month's rows");
     state.counters["rows"] = static_cast<double>(rows);

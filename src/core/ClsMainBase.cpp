@@ -321,7 +321,11 @@ bool ClsMainBase::ChkBillType(qint32 id1, qint32 id2) const
 
 QString ClsMainBase::GetMultiRowInOneRow(const QString& sql) const
 {
-    const Recordset rs = DbConnection.Execute(sql);
+    return GetMultiRowInOneRow(DbConnection.Execute(sql));
+}
+
+QString ClsMainBase::GetMultiRowInOneRow(const Recordset& rs) const
+{
     QString out;
     const auto field = [&rs](int row, int f) { return f < rs.FieldCount() ? rs.at(row, f) : Value::null(); };
     for (int r = 0; r < rs.RecordCount(); ++r) {

@@ -95,6 +95,7 @@ public:
     QString GetBillType(qint32 id) const;
     // Amount and currency of each row in one line: "56.50A、20.00B".
     QString GetMultiRowInOneRow(const QString& sql) const;
+    QString GetMultiRowInOneRow(const Recordset& rows) const;
 
     // The whole text of a file, each line ended by CR LF; what could be read
     // ("" for a missing file) when reading fails.

@@ -76,14 +76,13 @@ void requireFields(const Recordset& rs, int needed)
         throw DbError(3265, QStringLiteral("在对应所需名称或序数的集合中，未找到项目。"));
 }
 
-// Runs the query and refills the combo, one addRow call a row. False when
-// the fill was turned away or the combo went away while messages ran.
+// Refills the combo from the rows, one addRow call a row. False when the
+// fill was turned away or the combo went away while messages ran.
 template <class AddRow>
-bool refillCombo(QComboBox& cbo, FillGuard& guard, const QString& sql, int fieldsNeeded, AddRow addRow)
+bool refillCombo(QComboBox& cbo, FillGuard& guard, const Recordset& rs, int fieldsNeeded, AddRow addRow)
 {
     if (!guard.entered())
         return false;
-    const Recordset rs = DbConnection.Execute(sql);
     requireFields(rs, fieldsNeeded);
     cbo.clear();
     MessagePump pump;
@@ -285,7 +284,7 @@ void ClsMainGrids::IniCbo(QComboBox& cbo, const QString& sql, short layout)
 {
     FillGuard guard(&cbo, true);
     const bool known = layout >= 1 && layout <= 3;
-    const bool filled = refillCombo(cbo, guard, sql, known ? layout : 0, [&](const Recordset& rs, int r) {
+    const bool filled = refillCombo(cbo, guard, DbConnection.Execute(sql), known ? layout : 0, [&](const Recordset& rs, int r) {
         switch (layout) {
         case 1:
             // A Null shows as an empty entry: one bad row must not leave the
@@ -308,8 +307,13 @@ void ClsMainGrids::IniCbo(QComboBox& cbo, const QString& sql, short layout)
 
 void ClsMainGrids::IniCboWithID(QComboBox& cbo, const QString& sql)
 {
+    IniCboWithID(cbo, DbConnection.Execute(sql));
+}
+
+void ClsMainGrids::IniCboWithID(QComboBox& cbo, const Recordset& rows)
+{
     FillGuard guard(&cbo, true);
-    const bool filled = refillCombo(cbo, guard, sql, 2, [&](const Recordset& rs, int r) {
+    const bool filled = refillCombo(cbo, guard, rows, 2, [&](const Recordset& rs, int r) {
         const double id = Value::leadingNumber(rs.at(r, 0).toString().trimmed());
         const double nearest = std::clamp(std::nearbyint(id), -2147483648.0, 2147483647.0);
         cbo.addItem(pieceOf(rs, r, 1), static_cast<qint32>(nearest));
@@ -405,12 +409,7 @@ void ClsMainGrids::fill(FlexGrid& grid, Recordset& rs, bool consume)
     selectFirstRow(grid);
 }
 
-void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql)
-{
-    SetFillGridQuery(grid, sql, {});
-}
-
-void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql, const std::vector<Value>& params,
+void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql, const Connection::Params& params,
                                     const RowSeen& onRow)
 {
     auto query = std::make_unique<Query>(DbConnection, sql, params);

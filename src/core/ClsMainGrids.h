@@ -4,6 +4,7 @@
 // grid's heading row, widths, row numbers, number format, alignment and
 // selection look after a fill. The update program's ClsMain carries these too,
 // so nothing here reaches beyond combos and grids.
+#include "platform/Connection.h"
 #include "platform/Recordset.h"
 #include "platform/Value.h"
 
@@ -52,13 +53,12 @@ public:
     // does, each row going into the grid as the engine returns it, so that
     // nothing holds a long list beside the grid. A query with computed
     // fields (numbers or text by the values they return) is read whole first.
-    void SetFillGridQuery(FlexGrid& grid, const QString& sql);
-    // The same with values bound to the statement's "?" marks in order.
-    // onRow, when given, sees each row's fields as the row is fetched, so
-    // that a caller can add up a column without reading the grid back.
+    // Values are bound to the statement's "?" marks in order. onRow, when
+    // given, sees each row's fields as the row is fetched, so that a caller
+    // can add up a column without reading the grid back.
     using RowFields = std::function<Value(int field)>;
     using RowSeen = std::function<void(const RowFields& field)>;
-    void SetFillGridQuery(FlexGrid& grid, const QString& sql, const std::vector<Value>& params,
+    void SetFillGridQuery(FlexGrid& grid, const QString& sql, const Connection::Params& params = {},
                           const RowSeen& onRow = {});
     // Selects the last entry whose text equals the trimmed value; Null or ""
     // selects nothing; no equal entry leaves the selection as it was.
@@ -73,6 +73,7 @@ public:
     // Fills the combo with field 1 as text and field 0 as item data (the
     // row's id), and selects the first entry.
     void IniCboWithID(QComboBox& cbo, const QString& sql);
+    void IniCboWithID(QComboBox& cbo, const Recordset& rows);
 
     // What a grid cell shows for a value of a numeric or other field (a tab
     // inside a text shows as a blank).

@@ -222,16 +222,6 @@ void EnterToTab(int& KeyCode)
     QCoreApplication::sendEvent(target, &press);
 }
 
-QString SqlNumber(double value)
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    // A negative number in brackets: after a minus, "-5" would make "--", the
-    // start of a comment that swallows the rest of the statement.
-    const QString text = QString::number(value, 'g', 17);
-    return value < 0 ? u'(' + text + u')' : text;
-}
-
 QString FixSqlQuote(const QString& s)
 {
     return ClsMainBase::SingleStrConv(s);

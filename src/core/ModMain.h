@@ -71,10 +71,6 @@ QString DecodePassword(const QString& encoded);
 void EnterToTab(int& KeyCode);
 // Trimmed, each single quote doubled (the same as ClsMain's SingleStrConv).
 QString FixSqlQuote(const QString& s);
-// A number written into a statement: the parsed value with every digit it
-// needs to come back as the same double, never the text as typed; a negative
-// one bracketed ("(-5)"). Amounts of money go in as SqlCentsValue.
-QString SqlNumber(double value);
 // "" for Null, otherwise the trimmed text.
 QString NulltoTrimStr(const Value& v);
 // Shows "GetPass.dat" of the program's folder in a message box.

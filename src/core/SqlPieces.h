@@ -1,6 +1,7 @@
 #pragma once
 // Pieces of SQL that every store writes the same way.
 #include "platform/Amount.h"
+#include "platform/Connection.h"
 
 #include <QDate>
 #include <QString>
@@ -31,6 +32,20 @@ inline QString MoveBalanceSql(qint64 account, Cents delta)
 {
     return QStringLiteral("update AccountInfo set Msum=(cast(round(Msum*100) as integer)+(") + QString::number(delta)
         + QStringLiteral("))/100.0 where ID=") + QString::number(account) + u' ';
+}
+
+// The same move with the account and the cents bound as values.
+inline void MoveBalance(Connection& conn, qint64 account, Cents delta)
+{
+    conn.ExecuteNonQuery(
+        QStringLiteral("update AccountInfo set Msum=(cast(round(Msum*100) as integer)+?)/100.0 where ID=?"),
+        {static_cast<std::int64_t>(delta), static_cast<std::int64_t>(account)});
+}
+
+// The first field of the first row as text; "" when there is none.
+inline QString FirstText(const Recordset& rs)
+{
+    return rs.RecordCount() > 0 && rs.FieldCount() > 0 ? rs.at(0, 0).toString() : QString();
 }
 
 // The administrators' group: its members manage users and codes and keep no

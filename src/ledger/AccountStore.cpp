@@ -1,8 +1,7 @@
 #include "ledger/AccountStore.h"
 
-#include "core/ClsMain.h"
+#include "core/ClsMainBase.h"
 #include "core/Globals.h"
-#include "core/ModMain.h"
 #include "core/SqlPieces.h"
 #include "ledger/CodeStore.h"
 #include "platform/Amount.h"
@@ -11,13 +10,6 @@ namespace pellory {
 
 namespace {
 
-using ModMain::FixSqlQuote;
-
-QString quoted(const QString& typed)
-{
-    return u'\'' + FixSqlQuote(typed) + u'\'';
-}
-
 // The three code joins both the list and the dialog read through; an account
 // shows only when all three codes are rows of the code table.
 const QString kCodeJoins = QStringLiteral(
@@ -25,32 +17,40 @@ const QString kCodeJoins = QStringLiteral(
     " left join act c on c.acode=i.bill ) where left(c.acode,2)='20' and left(b.acode,2)='10' and "
     "left(a.acode,2)='01' ");
 
+// The fields in the order both the insert and the update name them. Text is
+// stored trimmed of blanks, as the dialog shows it again.
+Connection::Params fieldValues(const AccountFields& f)
+{
+    return {Trim(f.name), Trim(f.accountType), Trim(f.bank), Trim(f.number), Trim(f.currency),
+            Trim(f.openDate), Trim(f.holder), CentsToDouble(ToCents(f.balance)), Trim(f.remark)};
+}
+
 } // namespace
 
-QString AccountStore::ListSql(const QString& loginId)
+Recordset AccountStore::List(const QString& loginId)
 {
-    return QStringLiteral("select I.ID,i.aname,a.aname as actname,b.aname,i.account,c.aname,i.sdate,i.person,"
-                          "i.msum,i.remark from ")
-        + kCodeJoins + QStringLiteral("and i.UserID=") + quoted(loginId)
-        + QStringLiteral(" and (i.RecStatus<>'D' or i.RecStatus is Null) order by I.ID");
+    const QString sql = QStringLiteral("select I.ID,i.aname,a.aname as actname,b.aname,i.account,c.aname,i.sdate,"
+                                       "i.person,i.msum,i.remark from ")
+        + kCodeJoins + QStringLiteral("and i.UserID=? and ") + LiveRecord(QStringLiteral("i"));
+    return DbConnection.Execute(sql + QStringLiteral(" order by I.ID"), {Trim(loginId)});
 }
 
-QString AccountStore::LoadSql(qint64 id)
+Recordset AccountStore::Load(qint64 id)
 {
-    return QStringLiteral("select I.ID,i.aname,a.aname as actname,b.aname as BankName,i.account,c.aname as PName,"
-                          "i.sdate,i.person,i.msum,i.remark,i.accounttype,i.bank,i.bill from ")
-        + kCodeJoins + QStringLiteral("and i.id=") + QString::number(id);
+    const QString sql = QStringLiteral("select I.ID,i.aname,a.aname as actname,b.aname as BankName,i.account,"
+                                       "c.aname as PName,i.sdate,i.person,i.msum,i.remark,i.accounttype,i.bank,i.bill from ");
+    return DbConnection.Execute(sql + kCodeJoins + QStringLiteral("and i.id=?"), {id});
 }
 
-QString AccountStore::ComboSql(const QString& group)
+Recordset AccountStore::Codes(const QString& group)
 {
-    return QStringLiteral("SELECT acode,ANAME FROM ACT WHERE LEFT(ACODE,2)=") + quoted(group)
-        + QStringLiteral(" and (RecStatus<>'D' or RecStatus is Null) order by Acode");
+    const QString sql = QStringLiteral("SELECT acode,ANAME FROM ACT WHERE LEFT(ACODE,2)=? and ") + LiveRecord();
+    return DbConnection.Execute(sql + QStringLiteral(" order by Acode"), {Trim(group)});
 }
 
 QString AccountStore::CodeName(const QString& code)
 {
-    return MainCls().GetFieldValue(QStringLiteral("select aname from act where acode=") + quoted(code)).toString();
+    return FirstText(DbConnection.Execute(QStringLiteral("select aname from act where acode=?"), {Trim(code)}));
 }
 
 std::optional<double> AccountStore::ParseBalance(const QString& typed)
@@ -59,27 +59,22 @@ std::optional<double> AccountStore::ParseBalance(const QString& typed)
     // leading minus must come back as the same number when the account is
     // saved again. The key filter lets no minus be typed.
     const QString text = typed.trimmed();
-    if (text.startsWith(u'-')) {
-        const QString rest = text.mid(1);
-        if (rest.isEmpty() || rest.at(0).isSpace())
-            return std::nullopt;
-        const std::optional<Cents> amount = ParseCents(rest);
-        if (!amount)
-            return std::nullopt;
-        return CentsToDouble(-*amount);
-    }
-    const std::optional<Cents> amount = ParseCents(text);
+    const bool negative = text.startsWith(u'-');
+    const QString rest = negative ? text.mid(1) : text;
+    if (negative && (rest.isEmpty() || rest.at(0).isSpace()))
+        return std::nullopt;
+    const std::optional<Cents> amount = ParseCents(rest);
     if (!amount)
         return std::nullopt;
-    return CentsToDouble(*amount);
+    return CentsToDouble(negative ? -*amount : *amount);
 }
 
 bool AccountStore::NameTaken(const QString& typedName, const QString& loginId)
 {
     // Every row of the user counts, deleted ones too: a deleted account can
     // come back and keeps its name.
-    return MainCls().DataExist(QStringLiteral("ACCOUNTINFO"), QStringLiteral("AName"), FixSqlQuote(typedName),
-                               QStringLiteral(" UserID=") + quoted(loginId));
+    const QString sql = QStringLiteral("Select AName From ACCOUNTINFO Where AName=? and UserID=?");
+    return DbConnection.Execute(sql, {Trim(typedName), Trim(loginId)}).RecordCount() > 0;
 }
 
 AccountStore::AddResult AccountStore::Add(const AccountFields& f, const QString& loginId)
@@ -87,12 +82,11 @@ AccountStore::AddResult AccountStore::Add(const AccountFields& f, const QString&
     Transaction t(DbConnection);
     if (NameTaken(f.name, loginId))
         return AddResult::NameTaken;
-    DbConnection.ExecuteNonQuery(
-        QStringLiteral(" INSERT INTO ACCOUNTINFO (AName,AccountType,Bank,Account,Bill,sDate,Person,Msum,Remark,UserID)"
-                       " VALUES(")
-        + quoted(f.name) + u',' + quoted(f.accountType) + u',' + quoted(f.bank) + u',' + quoted(f.number) + u','
-        + quoted(f.currency) + u',' + quoted(f.openDate) + u',' + quoted(f.holder) + u',' + SqlCentsValue(ToCents(f.balance))
-        + u',' + quoted(f.remark) + u',' + quoted(loginId) + u')');
+    Connection::Params values = fieldValues(f);
+    values.emplace_back(Trim(loginId));
+    DbConnection.ExecuteNonQuery(QStringLiteral("INSERT INTO ACCOUNTINFO (AName,AccountType,Bank,Account,Bill,sDate,"
+                                                "Person,Msum,Remark,UserID) VALUES(?,?,?,?,?,?,?,?,?,?)"),
+                                 values);
     t.commit();
     return AddResult::Added;
 }
@@ -100,32 +94,44 @@ AccountStore::AddResult AccountStore::Add(const AccountFields& f, const QString&
 void AccountStore::Update(qint64 id, const AccountFields& f)
 {
     Transaction t(DbConnection);
-    DbConnection.ExecuteNonQuery(QStringLiteral("UPDATE ACCOUNTINFO  SET AName=") + quoted(f.name)
-                                 + QStringLiteral(",AccountType=") + quoted(f.accountType) + QStringLiteral(",Bank=")
-                                 + quoted(f.bank) + QStringLiteral(",Account=") + quoted(f.number)
-                                 + QStringLiteral(",Bill=") + quoted(f.currency) + QStringLiteral(",sDate=")
-                                 + quoted(f.openDate) + QStringLiteral(",Person=") + quoted(f.holder)
-                                 + QStringLiteral(",Msum=") + SqlCentsValue(ToCents(f.balance)) + QStringLiteral(",Remark=")
-                                 + quoted(f.remark) + QStringLiteral(" where ID=") + QString::number(id));
+    Connection::Params values = fieldValues(f);
+    values.emplace_back(id);
+    DbConnection.ExecuteNonQuery(QStringLiteral("UPDATE ACCOUNTINFO SET AName=?,AccountType=?,Bank=?,Account=?,Bill=?,"
+                                                "sDate=?,Person=?,Msum=?,Remark=? where ID=?"),
+                                 values);
     t.commit();
 }
 
 AccountStore::DeleteResult AccountStore::Delete(qint64 id, const QString& loginId)
 {
-    const QString idText = QString::number(id);
     Transaction t(DbConnection);
     // Repayments (DebtDtl.RAct) do not hold the account; only the user's
     // live loans do.
-    if (MainCls().isExist(QStringLiteral("Select * From Debt Where (RecStatus<>'D' or RecStatus is Null) and UserID=")
-                          + quoted(loginId) + QStringLiteral(" and BACt=") + idText))
+    const QString loans = QStringLiteral("Select SID From Debt Where UserID=? and BACt=? and ") + LiveRecord();
+    if (DbConnection.Execute(loans, {Trim(loginId), id}).RecordCount() > 0)
         return DeleteResult::UsedByDebt;
-    DbConnection.ExecuteNonQuery(QStringLiteral("update accountinfo set RecStatus='D' where id=") + idText + u' ');
+    DbConnection.ExecuteNonQuery(QStringLiteral("update accountinfo set RecStatus='D' where id=?"), {id});
     // Records deleted one by one keep their 'D', so that a restore, which
     // brings back exactly the 'E' rows, revives only what was live now.
-    DbConnection.ExecuteNonQuery(QStringLiteral("Update tbl_inexdata set RecStatus='E' where corractcode=") + idText
-                                 + QStringLiteral(" and (RecStatus<>'D' or RecStatus is Null)"));
+    const QString hide = QStringLiteral("Update tbl_inexdata set RecStatus='E' where corractcode=? and ") + LiveRecord();
+    DbConnection.ExecuteNonQuery(hide, {id});
     t.commit();
     return DeleteResult::Deleted;
+}
+
+Recordset AccountStore::DeletedOf(const QString& loginId)
+{
+    const QString sql = QStringLiteral("Select ID,Aname From AccountInfo where Recstatus='D' and UserID=? order by ID");
+    return DbConnection.Execute(sql, {Trim(loginId)});
+}
+
+void AccountStore::Restore(qint64 id)
+{
+    Transaction tx(DbConnection);
+    DbConnection.ExecuteNonQuery(QStringLiteral("Update AccountInfo set RecStatus='' where ID=?"), {id});
+    DbConnection.ExecuteNonQuery(QStringLiteral("Update tbl_inexdata set RecStatus='' where RecStatus='E' and corractcode=?"),
+                                 {id});
+    tx.commit();
 }
 
 QString AccountStore::AdminRefusalText()

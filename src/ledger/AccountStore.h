@@ -2,14 +2,16 @@
 // The statements behind the account list and the account dialog: the list of
 // one user's accounts, the load of one account, the name rule, and the add,
 // edit and delete of an account, each write one transaction.
+#include "platform/Recordset.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace pellory {
 
-// What the dialog saves, as the user typed and chose it. Text is escaped on
-// its way into a statement; the balance is the number parsed from its box,
+// What the dialog saves, as the user typed and chose it. Text is stored
+// trimmed of blanks; the balance is the number parsed from its box,
 // stored to its cent.
 struct AccountFields {
     QString name;
@@ -31,12 +33,12 @@ public:
 
     // The live accounts of one user whose three codes exist, with the names
     // of their codes (deleted codes still give their names).
-    static QString ListSql(const QString& loginId);
+    static Recordset List(const QString& loginId);
     // One account with the names of its codes, then the codes themselves
     // (fields 10 to 12), for the dialog.
-    static QString LoadSql(qint64 id);
+    static Recordset Load(qint64 id);
     // The live codes of a group, for the dialog's combos.
-    static QString ComboSql(const QString& group);
+    static Recordset Codes(const QString& group);
     // The name of a code, deleted or not ("" when there is none).
     static QString CodeName(const QString& code);
 
@@ -62,6 +64,11 @@ public:
     // unless one of the user's live loans names it. No balance moves.
     static DeleteResult Delete(qint64 id, const QString& loginId);
 
+    // The deleted accounts of one user (ID, AName), by id.
+    static Recordset DeletedOf(const QString& loginId);
+    // Restores a deleted account (live again) and the records its deletion
+    // hid, in one transaction. Records deleted one by one before stay deleted.
+    static void Restore(qint64 id);
     // The refusal an administrator gets for a new account.
     static QString AdminRefusalText();
 };

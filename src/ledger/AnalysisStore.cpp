@@ -1,8 +1,7 @@
 #include "ledger/AnalysisStore.h"
 
-#include "core/ClsMain.h"
+#include "core/ClsMainBase.h"
 #include "core/Globals.h"
-#include "core/ModMain.h"
 #include "core/SqlPieces.h"
 #include "platform/Amount.h"
 
@@ -11,11 +10,6 @@
 namespace pellory::AnalysisStore {
 
 namespace {
-
-QString quoted(const QString& text)
-{
-    return u'\'' + ClsMainBase::SingleStrConv(text) + u'\'';
-}
 
 QString monthText(int year, int month)
 {
@@ -33,47 +27,43 @@ MonthRange RangeEndingAt(const QDate& today, int monthsBack)
     return {monthText(year, month), monthText(today.year(), today.month())};
 }
 
-QString AccountsSql(const QString& loginId)
+Recordset Accounts(const QString& loginId)
 {
-    return QStringLiteral("select ID,Aname from accountinfo Where ") + LiveRecord() + QStringLiteral(" and UserID=")
-        + quoted(loginId) + QStringLiteral(" order by ID");
+    return DbConnection.Execute(QStringLiteral("select ID,Aname from accountinfo Where ") + LiveRecord()
+                                    + QStringLiteral(" and UserID=? order by ID"),
+                                {Trim(loginId)});
 }
 
-QString ItemsSql()
+Recordset Items()
 {
-    return QStringLiteral("select acode,aname from act where ") + LiveRecord()
-        + QStringLiteral(" and (left(acode,2)='80' or left(acode,2)='90') order by acode");
-}
-
-QString MonthSql(const Query& q)
-{
-    const QString month = QStringLiteral("left(OcurrDate,7)");
-    // Each record counts to its nearest cent, and the cents add up exactly.
-    QString sql = QStringLiteral("Select ") + month + QStringLiteral(",sum(") + SqlCents(QStringLiteral("ocurrAmount"))
-        + QStringLiteral(") as ASum from Tbl_InExData where ")
-        + month + QStringLiteral(">=") + quoted(q.range.begin) + QStringLiteral(" and ") + month + QStringLiteral("<=")
-        + quoted(q.range.end) + QStringLiteral(" and ");
-    const bool total = q.code == QStringView(kIncomeTotal) || q.code == QStringView(kExpenseTotal);
-    if (total)
-        sql += QStringLiteral("left(ClassID,2)=") + quoted(q.code);
-    else
-        sql += QStringLiteral("ClassID=") + quoted(q.code);
-    if (q.byAccount)
-        sql += QStringLiteral(" and CorrActCode=") + ModMain::SqlNumber(static_cast<double>(q.accountId));
-    else if (total)
-        // Money moved between the user's own accounts is neither earned nor
-        // spent: both rows of a transfer stay out of the grand totals.
-        sql += QStringLiteral(" and coalesce(IsSum,'')<>'N'");
-    // A record is live unless deleted ('D') or hidden with its account ('E');
-    // one without a status is live too.
-    sql += QStringLiteral(" and ") + LiveRecord() + QStringLiteral(" and UserID=") + quoted(q.loginId)
-        + QStringLiteral(" group by ") + month + QStringLiteral(" order by ") + month;
-    return sql;
+    return DbConnection.Execute(QStringLiteral("select acode,aname from act where ") + LiveRecord()
+                                + QStringLiteral(" and (left(acode,2)='80' or left(acode,2)='90') order by acode"));
 }
 
 QList<MonthSum> MonthSums(const Query& q)
 {
-    const Recordset rs = DbConnection.Execute(MonthSql(q));
+    const QString month = QStringLiteral("left(OcurrDate,7)");
+    // Each record counts to its nearest cent, and the cents add up exactly.
+    QString sql = QStringLiteral("Select ") + month + QStringLiteral(",sum(") + SqlCents(QStringLiteral("ocurrAmount"))
+        + QStringLiteral(") as ASum from Tbl_InExData where ") + month + QStringLiteral(">=? and ") + month
+        + QStringLiteral("<=? and ");
+    Connection::Params values{Trim(q.range.begin), Trim(q.range.end), Trim(q.code)};
+    const bool total = q.code == QStringView(kIncomeTotal) || q.code == QStringView(kExpenseTotal);
+    sql += total ? QStringLiteral("left(ClassID,2)=?") : QStringLiteral("ClassID=?");
+    if (q.byAccount) {
+        sql += QStringLiteral(" and CorrActCode=?");
+        values.emplace_back(q.accountId);
+    } else if (total) {
+        // Money moved between the user's own accounts is neither earned nor
+        // spent: both rows of a transfer stay out of the grand totals.
+        sql += QStringLiteral(" and coalesce(IsSum,'')<>'N'");
+    }
+    // A record is live unless deleted ('D') or hidden with its account ('E');
+    // one without a status is live too.
+    sql += QStringLiteral(" and ") + LiveRecord() + QStringLiteral(" and UserID=? group by ") + month
+        + QStringLiteral(" order by ") + month;
+    values.emplace_back(Trim(q.loginId));
+    const Recordset rs = DbConnection.Execute(sql, values);
     QList<MonthSum> out;
     out.reserve(rs.RecordCount());
     for (int r = 0; r < rs.RecordCount(); ++r) {
@@ -108,7 +98,7 @@ QString Title(const Query& q, const QString& accountName, const QString& itemNam
 
 QString ItemName(const QString& code)
 {
-    return MainCls().GetFieldValue(QStringLiteral("Select AName from act where acode=") + quoted(code)).toString();
+    return FirstText(DbConnection.Execute(QStringLiteral("Select AName from act where acode=?"), {Trim(code)}));
 }
 
 } // namespace pellory::AnalysisStore

@@ -4,6 +4,7 @@
 // income, the total expense or one item, on one account or on all of the
 // signed-in user's accounts.
 #include "platform/Amount.h"
+#include "platform/Recordset.h"
 
 #include <QDate>
 #include <QList>
@@ -25,9 +26,9 @@ struct MonthRange {
 MonthRange RangeEndingAt(const QDate& today, int monthsBack);
 
 // The user's live accounts (ID, AName), by id.
-QString AccountsSql(const QString& loginId);
+Recordset Accounts(const QString& loginId);
 // The live income and expense items (acode, aname), by code.
-QString ItemsSql();
+Recordset Items();
 
 // What a chart sums: code "80" the total income, "90" the total expense,
 // another code that one item.
@@ -38,15 +39,13 @@ struct Query {
     MonthRange range;
     QString loginId;
 };
-// Month and sum in whole cents of the query, one row per month that has records, months
-// ascending. The totals over all accounts leave out both rows of every
-// transfer; deleted records and those of deleted accounts never count.
-QString MonthSql(const Query& q);
-
 struct MonthSum {
     QString month;   // "YYYY-MM" as the records hold it
     Cents sum = 0;   // each record to its nearest cent
 };
+// Month and sum in whole cents of the query, one row per month that has
+// records, months ascending. The totals over all accounts leave out both rows
+// of every transfer; deleted records and those of deleted accounts never count.
 QList<MonthSum> MonthSums(const Query& q);
 
 // "YYYY-MM" shown as "YYYY年MM月"; any other text as it is.

@@ -1,33 +1,33 @@
 #include "ledger/AssetStore.h"
 
-#include "core/ClsMain.h"
+#include "core/ClsMainBase.h"
+#include "core/Globals.h"
+#include "platform/Connection.h"
 
 namespace pellory::AssetStore {
 
 namespace {
 
-QString owner(const QString& loginId)
+Recordset ofUser(const QString& select, const QString& order, const QString& loginId)
 {
-    return QStringLiteral(" Where UserID='") + ClsMainBase::SingleStrConv(loginId) + u'\'';
+    return DbConnection.Execute(select + QStringLiteral(" Where UserID=? Order By ") + order, {Trim(loginId)});
 }
 
 } // namespace
 
-QString BalancesSql(const QString& loginId)
+Recordset Balances(const QString& loginId)
 {
-    return QStringLiteral("Select ActType,SumAll,Bill From VSaveinfo") + owner(loginId)
-        + QStringLiteral(" Order By ActType,Bill");
+    return ofUser(QStringLiteral("Select ActType,SumAll,Bill From VSaveinfo"), QStringLiteral("ActType,Bill"), loginId);
 }
 
-QString TotalsSql(const QString& loginId)
+Recordset Totals(const QString& loginId)
 {
-    return QStringLiteral("Select SAll,Bill From VsaveTotal") + owner(loginId) + QStringLiteral(" Order By Bill");
+    return ofUser(QStringLiteral("Select SAll,Bill From VsaveTotal"), QStringLiteral("Bill"), loginId);
 }
 
-QString OpenLoansSql(const QString& loginId)
+Recordset OpenLoans(const QString& loginId)
 {
-    return QStringLiteral("Select BType,Remain,Bill From VDebtRemain") + owner(loginId)
-        + QStringLiteral(" Order By BType,Bill");
+    return ofUser(QStringLiteral("Select BType,Remain,Bill From VDebtRemain"), QStringLiteral("BType,Bill"), loginId);
 }
 
 } // namespace pellory::AssetStore

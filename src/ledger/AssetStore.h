@@ -3,15 +3,17 @@
 // account type and currency, the total per currency, and what is still open
 // of their loans. Each reads a view the database defines; the order is fixed
 // here so the overview lists its rows the same way every time.
+#include "platform/Recordset.h"
+
 #include <QString>
 
 namespace pellory::AssetStore {
 
 // ActType, SumAll, Bill of VSaveinfo: by type name, then currency name.
-QString BalancesSql(const QString& loginId);
+Recordset Balances(const QString& loginId);
 // SAll, Bill of VsaveTotal: by currency name.
-QString TotalsSql(const QString& loginId);
+Recordset Totals(const QString& loginId);
 // BType, Remain, Bill of VDebtRemain: by kind, then currency name.
-QString OpenLoansSql(const QString& loginId);
+Recordset OpenLoans(const QString& loginId);
 
 } // namespace pellory::AssetStore

@@ -1,28 +1,15 @@
 #include "ledger/CodeStore.h"
 
-#include "core/ModMain.h"
 #include "platform/Amount.h"
 
 #include "core/ClsMain.h"
 #include "core/Globals.h"
 
-#include <cmath>
 
 namespace pellory {
 
-namespace {
-
-QString quoted(const QString& escaped)
-{
-    return u'\'' + escaped + u'\'';
-}
-
-QString idText(qint64 id)
-{
-    return QString::number(id);
-}
-
-} // namespace
+static const QString kInsertPrice =
+    QStringLiteral("insert into BillRate (acode,Pname,PPrice,SYS,RecStatus) values (?,?,?,'1','')");
 
 bool IsAdminGroup(const Value& groupId)
 {
@@ -31,7 +18,8 @@ bool IsAdminGroup(const Value& groupId)
 
 QString CodeStore::groupCondition() const
 {
-    return QStringLiteral("left(acode,2)='") + MainCls().SingleStrConv(prefix_) + u'\'';
+    // The prefix is one of the five fixed group codes, never typed text.
+    return QStringLiteral("left(acode,2)='") + prefix_ + u'\'';
 }
 
 QString CodeStore::InfoSql() const
@@ -54,10 +42,9 @@ QString CodeStore::NextCode() const
 
 double CodeStore::PriceOf(const QString& code)
 {
-    return MainCls()
-        .GetFieldValue(QStringLiteral("Select PPrice From BillRate Where (RecStatus<>'D' or RecStatus is Null) and Acode='")
-                       + MainCls().SingleStrConv(code) + u'\'')
-        .toDouble();
+    const Recordset rs = DbConnection.Execute(
+        QStringLiteral("Select PPrice From BillRate Where ") + LiveRecord() + QStringLiteral(" and Acode=?"), {Trim(code)});
+    return rs.RecordCount() > 0 ? rs.at(0, 0).toDouble() : 0.0;
 }
 
 std::optional<double> CodeStore::ParseRate(const QString& typed)
@@ -76,44 +63,40 @@ bool CodeStore::RateAcceptable(const QString& typed)
 
 void CodeStore::Insert(const QString& code, const QString& typedName, double rate, const QString& loginId) const
 {
-    const QString c = quoted(MainCls().SingleStrConv(code));
-    const QString name = quoted(MainCls().SingleStrConv(typedName).trimmed());
+    const QString c = Trim(code);
+    const QString name = typedName.trimmed();
     Transaction t(DbConnection);
-    DbConnection.ExecuteNonQuery(QStringLiteral("insert into act (acode,aname,SYS,UserID) values (") + c + u',' + name
-                                 + QStringLiteral(",'1',") + quoted(MainCls().SingleStrConv(loginId)) + u')');
+    DbConnection.ExecuteNonQuery(QStringLiteral("insert into act (acode,aname,SYS,UserID) values (?,?,'1',?)"),
+                                 {c, name, Trim(loginId)});
     if (IsCurrency())
-        DbConnection.ExecuteNonQuery(QStringLiteral("insert into BillRate (acode,Pname,PPrice,SYS,RecStatus) values (")
-                                     + c + u',' + name + u',' + ModMain::SqlNumber(rate) + QStringLiteral(",'1','')"));
+        DbConnection.ExecuteNonQuery(kInsertPrice, {c, name, rate});
     t.commit();
 }
 
 void CodeStore::Update(const QString& code, const QString& typedName, double rate) const
 {
-    const QString c = quoted(MainCls().SingleStrConv(code));
-    const QString name = quoted(MainCls().SingleStrConv(typedName).trimmed());
+    const QString c = Trim(code);
+    const QString name = typedName.trimmed();
     Transaction t(DbConnection);
-    DbConnection.ExecuteNonQuery(QStringLiteral("update act set aname=") + name + QStringLiteral(" where acode=") + c);
+    DbConnection.ExecuteNonQuery(QStringLiteral("update act set aname=? where acode=?"), {name, c});
     if (IsCurrency()) {
-        const int changed = DbConnection.ExecuteNonQuery(QStringLiteral("Update BillRate Set PName=") + name
-                                                         + QStringLiteral(",PPrice=") + ModMain::SqlNumber(rate)
-                                                         + QStringLiteral(" Where Acode=") + c);
+        const int changed =
+            DbConnection.ExecuteNonQuery(QStringLiteral("Update BillRate Set PName=?,PPrice=? Where Acode=?"), {name, rate, c});
         // A currency without a price row would silently lose the typed price.
         if (changed == 0)
-            DbConnection.ExecuteNonQuery(
-                QStringLiteral("insert into BillRate (acode,Pname,PPrice,SYS,RecStatus) values (") + c + u',' + name
-                + u',' + ModMain::SqlNumber(rate) + QStringLiteral(",'1','')"));
+            DbConnection.ExecuteNonQuery(kInsertPrice, {c, name, rate});
     }
     t.commit();
 }
 
 QString CodeStore::SysOf(qint64 id)
 {
-    return MainCls().GetFieldValue(QStringLiteral("select Sys from Act where id=") + idText(id) + u' ').toString();
+    return FirstText(DbConnection.Execute(QStringLiteral("select Sys from Act where id=?"), {id}));
 }
 
 QString CodeStore::CreatorOf(qint64 id)
 {
-    return MainCls().GetFieldValue(QStringLiteral("select UserID from Act where id=") + idText(id) + u' ').toString();
+    return FirstText(DbConnection.Execute(QStringLiteral("select UserID from Act where id=?"), {id}));
 }
 
 bool CodeStore::MayDelete(const QString& creator, const Value& loginGroupId, const QString& loginId)
@@ -126,12 +109,11 @@ bool CodeStore::MayDelete(const QString& creator, const Value& loginGroupId, con
 
 void CodeStore::Delete(qint64 id, const QString& code) const
 {
-    const QString c = quoted(MainCls().SingleStrConv(code));
+    const QString c = Trim(code);
     Transaction t(DbConnection);
-    DbConnection.ExecuteNonQuery(QStringLiteral("Update ACT Set Recstatus='D' where id=") + idText(id)
-                                 + QStringLiteral(" and acode=") + c);
+    DbConnection.ExecuteNonQuery(QStringLiteral("Update ACT Set Recstatus='D' where id=? and acode=?"), {id, c});
     if (IsCurrency())
-        DbConnection.ExecuteNonQuery(QStringLiteral("Update BillRate Set RecStatus='D' where Acode=") + c);
+        DbConnection.ExecuteNonQuery(QStringLiteral("Update BillRate Set RecStatus='D' where Acode=?"), {c});
     t.commit();
 }
 

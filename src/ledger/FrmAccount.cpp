@@ -108,7 +108,7 @@ void FrmAccount::LoadList()
     CmdRestore->setVisible(IsAdminGroup(MainCls().PubLoginGroupID()));
     CmdRestore->setEnabled(static_cast<bool>(RestoreDialog()));
 
-    Recordset rs = DbConnection.Execute(AccountStore::ListSql(MainCls().PubLoginID()));
+    Recordset rs = AccountStore::List(MainCls().PubLoginID());
     GrdData->Clear();
     MainCls().SetGridHead(*GrdData, {QString(), QStringLiteral("账户名称"), QStringLiteral("账户类型"),
                                      QStringLiteral("开户银行"), QStringLiteral("账号"), QStringLiteral("币种"),

@@ -34,7 +34,7 @@ void fillPair(QComboBox* cbo, QListWidget* lst, const QString& group)
 {
     cbo->clear();
     lst->clear();
-    const Recordset rs = DbConnection.Execute(AccountStore::ComboSql(group));
+    const Recordset rs = AccountStore::Codes(group);
     for (int r = 0; r < rs.RecordCount(); ++r) {
         lst->addItem(ModMain::NulltoTrimStr(rs.at(r, 0)));
         cbo->addItem(ModMain::NulltoTrimStr(rs.at(r, 1)));
@@ -161,7 +161,7 @@ void FrmAccountInfo::Form_Load()
 void FrmAccountInfo::loadAccount()
 {
     const qint64 id = std::llround(Value::leadingNumber(AccountID));
-    const Recordset rs = DbConnection.Execute(AccountStore::LoadSql(id));
+    const Recordset rs = AccountStore::Load(id);
     if (rs.RecordCount() < 1)
         return;
     const auto text = [&rs](int field) { return ModMain::NulltoTrimStr(rs.at(0, field)); };

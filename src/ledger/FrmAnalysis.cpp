@@ -196,7 +196,7 @@ FrmAnalysis::FrmAnalysis(QWidget* parent) : QWidget(parent)
 void FrmAnalysis::Form_Load()
 {
     ledger::PlaceWindow(this, kWidthTwips, kHeightTwips);
-    ledger::FillKeyedLists(*CboActName, *LstActName, AnalysisStore::AccountsSql(MainCls().PubLoginID()));
+    ledger::FillKeyedLists(*CboActName, *LstActName, AnalysisStore::Accounts(MainCls().PubLoginID()));
 
     CboClass->clear();
     LstClass->clear();
@@ -204,7 +204,7 @@ void FrmAnalysis::Form_Load()
     LstClass->addItem(QString::fromUtf16(AnalysisStore::kIncomeTotal));
     CboClass->addItem(QStringLiteral("总支出"));
     LstClass->addItem(QString::fromUtf16(AnalysisStore::kExpenseTotal));
-    const Recordset items = DbConnection.Execute(AnalysisStore::ItemsSql());
+    const Recordset items = AnalysisStore::Items();
     MessagePump pump;
     for (int r = 0; r < items.RecordCount(); ++r) {
         pump.run();

@@ -31,15 +31,6 @@ namespace {
 constexpr int kWidthTwips = 9300;
 constexpr int kHeightTwips = 5700;
 
-// A number written into a statement: only its parsed digits, never the text.
-QString idText(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("0");
-    return QString::number(std::llround(Value::leadingNumber(trimmed)));
-}
-
 } // namespace
 
 FrmDetail::FrmDetail(QWidget* parent) : QDialog(parent)
@@ -105,19 +96,23 @@ void FrmDetail::LoadList()
         FlexGrid* grid;
         ~Redraw() { grid->setRedraw(true); }
     } redraw{GrdData};
-    MainCls().SetFillGridQuery(*GrdData, ListSql());
+    MainCls().SetFillGridQuery(*GrdData, ListSql(), ListValues());
     LblTitle->setText(DetailTitle);
 }
 
 QString FrmDetail::ListSql() const
 {
     return QStringLiteral("Select A.ID,OCURRDATE,OCURRAMOUNT,B.ANAME,ABSTRACT from ACCOUNTINFO B, tbl_inexdata A"
-                          " where B.ID=A.CORRACTCODE AND classid='")
-        + MainCls().SingleStrConv(DetailClass) + QStringLiteral("' and left(ocurrdate,7)='")
-        + MainCls().SingleStrConv(DetailMonth) + QStringLiteral("' and B.ID=") + idText(DetailActID)
-        + QStringLiteral(" and ") + LiveRecord(QStringLiteral("A")) + QStringLiteral(" and ")
-        + LiveRecord(QStringLiteral("B")) + QStringLiteral(" and A.UserID='")
-        + MainCls().SingleStrConv(MainCls().PubLoginID()) + QStringLiteral("' order by OCURRDATE");
+                          " where B.ID=A.CORRACTCODE AND classid=? and left(ocurrdate,7)=? and B.ID=? and ")
+        + LiveRecord(QStringLiteral("A")) + QStringLiteral(" and ") + LiveRecord(QStringLiteral("B"))
+        + QStringLiteral(" and A.UserID=? order by OCURRDATE");
+}
+
+Connection::Params FrmDetail::ListValues() const
+{
+    // The account goes in as the number it reads as, never as its text.
+    const qint64 account = std::llround(Value::leadingNumber(DetailActID.trimmed()));
+    return {Trim(DetailClass), Trim(DetailMonth), account, Trim(MainCls().PubLoginID())};
 }
 
 qint32 FrmDetail::currentId() const

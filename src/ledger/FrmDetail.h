@@ -4,6 +4,8 @@
 // delete one with its balance correction. The month totals windows set the
 // public members, show it modally and work their totals out again when it
 // closes.
+#include "platform/Connection.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -42,8 +44,10 @@ public:
     void Form_Load();
     // Lists the records again (after every change).
     void LoadList();
-    // The statement LoadList runs for the members as they stand.
+    // The statement LoadList runs, and its values for the members as they
+    // stand.
     QString ListSql() const;
+    Connection::Params ListValues() const;
 
     void CmdAddnew_Click();
     void CmdEdit_Click();

@@ -34,11 +34,6 @@ namespace {
 constexpr int kWidth = 440;
 constexpr int kHeight = 330;
 
-QString loginCondition()
-{
-    return QStringLiteral(" and UserID='") + MainCls().SingleStrConv(MainCls().PubLoginID()) + u'\'';
-}
-
 // The item data of the selected entry; 0 with nothing selected.
 qint32 selectedId(const QComboBox* cbo)
 {
@@ -145,12 +140,9 @@ void FrmEODtl::Form_Load()
     resize(kWidth, kHeight);
 
     MainCls().FormAnimB4(this);
-    MainCls().IniCboWithID(*CboActName,
-                           QStringLiteral("select ID,Aname from accountinfo Where (RecStatus<>'D' or RecStatus is Null)")
-                               + loginCondition() + QStringLiteral(" order by ID"));
+    MainCls().IniCboWithID(*CboActName, inexlists::Accounts());
     const QString group = RecordKindOf(InOutKind) == RecordKind::Entry ? QStringLiteral("80") : QStringLiteral("90");
-    MainCls().IniCboWithID(*CboType, QStringLiteral("Select acode,aname from act where left (acode,2)='") + group
-                                         + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null) order by acode"));
+    MainCls().IniCboWithID(*CboType, inexlists::Items(group));
     TxtMsum->selectAll();
     DTPicker->setDate(QDate::currentDate());
     MainCls().setCbo(*CboActName, Value(AccountName));
@@ -173,17 +165,11 @@ void FrmEODtl::Form_Load()
 void FrmEODtl::showTransferControls()
 {
     const int code = static_cast<int>(MainCls().NulltoInt(Value(ClassCode)));
-    const QString live = QStringLiteral(" and (RecStatus<>'D' or RecStatus is Null)") + loginCondition();
-    if (code == inexitem::WithdrawOut) {
+    if (code == inexitem::WithdrawOut)
         // Cash is withdrawn into a cash account only.
-        MainCls().IniCboWithID(*CboActNm,
-                               QStringLiteral("select ID,Aname from accountinfo where AccountType='0100'") + live
-                                   + QStringLiteral(" order by ID"));
-    } else if (IsTransferItem(code)) {
-        MainCls().IniCboWithID(*CboActNm, QStringLiteral("select ID,Aname from accountinfo where Aname<>'")
-                                              + MainCls().SingleStrConv(CboActName->currentText()) + u'\'' + live
-                                              + QStringLiteral(" order by ID"));
-    }
+        MainCls().IniCboWithID(*CboActNm, inexlists::Accounts(true));
+    else if (IsTransferItem(code))
+        MainCls().IniCboWithID(*CboActNm, inexlists::Accounts(false, CboActName->currentText()));
     const bool shown = IsTransferItem(code);
     ChkOK->setVisible(shown);
     FrameA->setVisible(shown);
@@ -202,9 +188,7 @@ void FrmEODtl::FillForm()
     const qint32 id = DtlID.trimmed().toInt(&ok);
     if (!ok)
         return;
-    const Recordset rs = DbConnection.Execute(QStringLiteral("select * from tbl_inexdata where id=") + QString::number(id)
-                                              + QStringLiteral(" and (RecStatus<>'D' or RecStatus is Null)")
-                                              + loginCondition());
+    const Recordset rs = inexlists::OwnRecord(id);
     if (rs.RecordCount() == 0)
         return;
     rowFound_ = true;
@@ -215,7 +199,7 @@ void FrmEODtl::FillForm()
     const int itemCode = static_cast<int>(MainCls().NulltoInt(rs.at(0, "ClassID")));
     MainCls().SetCboItemData(*CboType, itemCode);
     if (IsTransferItem(itemCode)) {
-        readTransferState(id);
+        readTransferState(rs.at(0, "BakAct"));
     } else {
         ChkOK->setVisible(false);
         FrameA->setVisible(false);
@@ -223,14 +207,11 @@ void FrmEODtl::FillForm()
     TxtRemark->setText(MainCls().NulltoStr(rs.at(0, "Abstract")));
 }
 
-void FrmEODtl::readTransferState(qint32 id)
+void FrmEODtl::readTransferState(const Value& target)
 {
     ChkOK->setVisible(true);
     FrameA->setVisible(true);
-    const Value target = MainCls().GetFieldValue(
-        QStringLiteral("Select BakAct From Tbl_inExData Where (RecStatus<>'D' or RecStatus is Null)") + loginCondition()
-        + QStringLiteral(" and ID=") + QString::number(id) + u' ');
-    const QString text = target.toString();
+    const QString text = ClsMainBase::NulltoStr(target);
     if (!text.isEmpty() && text != u"0") {
         ChkOK->setChecked(true);
         MainCls().SetCboItemData(*CboActNm, static_cast<qint32>(target.toInt64()));

@@ -4,6 +4,7 @@
 // list and the wizards set its public members, show it modally and read
 // SaveOK afterwards. The statements themselves are InExWriter's.
 #include "core/DetailDialog.h"
+#include "platform/Value.h"
 
 #include <QString>
 
@@ -63,7 +64,7 @@ protected:
 
 private:
     void showTransferControls();
-    void readTransferState(qint32 id);
+    void readTransferState(const Value& target);
     // The checks of a save; fills v and returns true when the save may go on.
     bool gatherValues(InExValues& v);
     bool refuse(QWidget* box, const QString& text);

@@ -1,7 +1,8 @@
 #include "ledger/FrmRestore.h"
 
 #include "core/ClsMain.h"
-#include "core/Globals.h"
+#include "core/SqlPieces.h"
+#include "ledger/AccountStore.h"
 #include "platform/Accessible.h"
 #include "platform/DbCause.h"
 #include "platform/DbError.h"
@@ -36,16 +37,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QWidget* b
 }
 
 } // namespace
-
-void RestoreAccount(qint64 id)
-{
-    const QString idText = QString::number(id);
-    Transaction tx(DbConnection);
-    DbConnection.ExecuteNonQuery(QStringLiteral("Update AccountInfo set RecStatus='' where ID=") + idText);
-    DbConnection.ExecuteNonQuery(
-        QStringLiteral("Update tbl_inexdata set RecStatus='' where RecStatus='E' and corractcode=") + idText);
-    tx.commit();
-}
 
 FrmRestore::FrmRestore(QWidget* parent) : QDialog(parent)
 {
@@ -97,8 +88,8 @@ void FrmRestore::Form_Load()
     const QSignalBlocker quiet(CboUserID);
     try {
         MainCls().IniCbo(*CboUserID,
-                         QStringLiteral("Select UserID,UserName From Iuser Where RecStatus<>'D' or RecStatus is Null "
-                                        "order by UserID"),
+                         QStringLiteral("Select UserID,UserName From Iuser Where ") + LiveRecord()
+                             + QStringLiteral(" order by UserID"),
                          2);
     } catch (const DbError& e) {
         MsgBox(dbFailureText(e), mb::Critical);
@@ -111,8 +102,7 @@ void FrmRestore::CboUserID_Click()
     const QString user = MainCls().GetCboLeftText(*CboUserID);
     Recordset rs;
     try {
-        rs = DbConnection.Execute(QStringLiteral("Select ID,Aname From AccountInfo where Recstatus='D' and UserID='")
-                                  + ClsMainBase::SingleStrConv(user) + QStringLiteral("' order by ID"));
+        rs = AccountStore::DeletedOf(user);
     } catch (const DbError& e) {
         MsgBox(dbFailureText(e), mb::Critical);
         return;
@@ -148,7 +138,7 @@ void FrmRestore::CmdOk_Click()
     }
     const qint64 id = CboAct->currentData().toLongLong();
     try {
-        RestoreAccount(id);
+        AccountStore::Restore(id);
     } catch (const DbError& e) {
         MsgBox(dbFailureText(e), mb::Critical);
         return;

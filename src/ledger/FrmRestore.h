@@ -36,8 +36,4 @@ public:
     static bool Run(QWidget* parent);
 };
 
-// Restores a deleted account (live again) and the records its deletion hid,
-// in one transaction. Records deleted one by one before stay deleted.
-void RestoreAccount(qint64 id);
-
 } // namespace pellory

@@ -59,7 +59,7 @@ void FrmShow::Form_Load()
     MainCls().SetGridColWidth(grid, {3500, 2000, 1800});
     MainCls().SetGridHead(grid, {QStringLiteral("账户类别"), QStringLiteral("金额(元)"), QStringLiteral("币种")});
 
-    Recordset balances = DbConnection.Execute(AssetStore::BalancesSql(login));
+    Recordset balances = AssetStore::Balances(login);
     if (balances.RecordCount() > 0)
         MainCls().SetFillGridRec(grid, balances);
 
@@ -67,7 +67,7 @@ void FrmShow::Form_Load()
     // three columns.
     grid.AddItem(QString());
     totalRow_ = grid.Rows() - 1;
-    const QString total = QStringLiteral("合计： ") + MainCls().GetMultiRowInOneRow(AssetStore::TotalsSql(login));
+    const QString total = QStringLiteral("合计： ") + MainCls().GetMultiRowInOneRow(AssetStore::Totals(login));
     for (int c = ColName; c <= ColCurrency; ++c)
         grid.setTextMatrix(totalRow_, c, total);
     grid.setMergeCells(flex::MergeRestrictRows);
@@ -79,7 +79,7 @@ void FrmShow::Form_Load()
     loanHeadRow_ = grid.Rows() - 1;
     writeCentredHeads(grid, loanHeadRow_, {QStringLiteral("债权/债务"), QStringLiteral("金额(元)"), QStringLiteral("币种")});
 
-    Recordset loans = DbConnection.Execute(AssetStore::OpenLoansSql(login));
+    Recordset loans = AssetStore::OpenLoans(login);
     if (loans.RecordCount() > 0)
         MainCls().SetFillGridRecAppend(grid, loans);
     else {

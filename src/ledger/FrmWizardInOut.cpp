@@ -4,6 +4,7 @@
 #include "core/FormHelpers.h"
 #include "ledger/CodeStore.h"
 #include "ledger/FrmEODtl.h"
+#include "ledger/InExWriter.h"
 #include "ledger/LedgerMenus.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"
@@ -135,16 +136,10 @@ FrmWizardInOut::FrmWizardInOut(RecordKind kind, QWidget* parent) : QWidget(paren
 void FrmWizardInOut::Form_Load()
 {
     const Twin& t = twinOf(kind_);
-    ledger::FillKeyedLists(*CboActName, *LstActName,
-                           QStringLiteral("select ID,AName from accountinfo where (RecStatus<>'D' or RecStatus is Null)"
-                                          " and UserID='")
-                               + MainCls().SingleStrConv(MainCls().PubLoginID()) + QStringLiteral("' order by ID"));
+    ledger::FillKeyedLists(*CboActName, *LstActName, inexlists::Accounts());
     DTPicker->setDate(QDate::currentDate());
     ledger::PlaceWindow(this, kWidthTwips, kHeightTwips);
-    ledger::FillKeyedLists(*CboItem, *LstItem,
-                           QStringLiteral("SELECT acode,aname FROM act where left(acode,2)='")
-                               + QString::fromUtf16(t.group)
-                               + QStringLiteral("' and (RecStatus<>'D' or RecStatus is Null) order by acode"));
+    ledger::FillKeyedLists(*CboItem, *LstItem, inexlists::Items(QString::fromUtf16(t.group)));
     CboActName->setFocus();
 }
 

@@ -12,31 +12,32 @@ namespace pellory {
 
 namespace {
 
-QString quoted(const QString& text)
+void run(const QString& sql, const Connection::Params& values)
 {
-    return u'\'' + MainCls().SingleStrConv(text) + u'\'';
+    DbConnection.ExecuteNonQuery(sql, values);
 }
 
-QString idText(qint64 id)
+// The login as the rows keep it: trimmed, as it was read at sign-in.
+QString login()
 {
-    return QString::number(id);
-}
-
-void run(const QString& sql)
-{
-    DbConnection.ExecuteNonQuery(sql);
+    return Trim(MainCls().PubLoginID());
 }
 
 // Balance moves in whole cents. A stored amount below zero (rows written by
 // other programs) moves the other way, exactly as far as it moved in.
 void addTo(qint32 account, Cents amount)
 {
-    run(MoveBalanceSql(account, amount));
+    MoveBalance(DbConnection, account, amount);
 }
 
 void takeFrom(qint32 account, Cents amount)
 {
-    run(MoveBalanceSql(account, -amount));
+    MoveBalance(DbConnection, account, -amount);
+}
+
+void markDeleted(qint32 id)
+{
+    run(QStringLiteral("Update tbl_inExdata Set RecStatus='D' where id=?"), {id});
 }
 
 // The row as it stands in the database when the save starts.
@@ -50,17 +51,15 @@ struct StoredRow {
 
 std::optional<StoredRow> readOwnRow(qint32 id)
 {
-    const Recordset rs = DbConnection.Execute(
-        QStringLiteral("select ClassID,OcurrAmount,CorrActCode,BakID,BakAct from tbl_inexdata where id=") + idText(id)
-        + QStringLiteral(" and ") + LiveRecord() + QStringLiteral(" and UserID=") + quoted(MainCls().PubLoginID()));
+    const Recordset rs = inexlists::OwnRecord(id);
     if (rs.RecordCount() == 0)
         return std::nullopt;
     StoredRow row;
-    row.itemCode = static_cast<int>(MainCls().NulltoInt(rs.at(0, 0)));
-    row.amount = ToCents(MainCls().NulltoInt(rs.at(0, 1)));
-    row.account = static_cast<qint32>(rs.at(0, 2).toInt64());
-    row.partnerId = static_cast<qint32>(rs.at(0, 3).toInt64());
-    row.target = static_cast<qint32>(rs.at(0, 4).toInt64());
+    row.itemCode = static_cast<int>(MainCls().NulltoInt(rs.at(0, "ClassID")));
+    row.amount = ToCents(MainCls().NulltoInt(rs.at(0, "OcurrAmount")));
+    row.account = static_cast<qint32>(rs.at(0, "CorrActCode").toInt64());
+    row.partnerId = static_cast<qint32>(rs.at(0, "BakID").toInt64());
+    row.target = static_cast<qint32>(rs.at(0, "BakAct").toInt64());
     return row;
 }
 
@@ -78,7 +77,7 @@ Partner readPartner(qint32 partnerId)
     if (partnerId == 0)
         return p;
     const Recordset rs = DbConnection.Execute(
-        QStringLiteral("select OcurrAmount,CorrActCode,RecStatus from tbl_inexdata where id=") + idText(partnerId) + u' ');
+        QStringLiteral("select OcurrAmount,CorrActCode,RecStatus from tbl_inexdata where id=?"), {partnerId});
     if (rs.RecordCount() == 0 || MainCls().NulltoStr(rs.at(0, 2)).compare(u"D", Qt::CaseInsensitive) == 0)
         return p;
     p.live = true;
@@ -122,21 +121,16 @@ void requireTransfer(const InExValues& v)
 
 // Inserts the receiving row of a transfer and puts the converted amount on
 // the target; returns the row's id, read inside the running transaction.
-qint32 insertPartner(const InExValues& v, Cents amount, const QString& date, const QString& remark)
+qint32 insertPartner(const InExValues& v, Cents amount)
 {
     const Cents converted = convertedCents(amount, v.rate);
     const qint32 incomeId = MainCls().GetDtlID();
-    run(QStringLiteral("insert into tbl_inexdata (ID,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID,IsSum ) values (")
-        + idText(incomeId) + QStringLiteral(",'") + QString::number(TransferIncomeItem(v.itemCode)) + QStringLiteral("',")
-        + SqlCentsValue(converted) + QStringLiteral(",'") + idText(v.target) + QStringLiteral("',") + date + u',' + remark
-        + QStringLiteral(",'',") + quoted(MainCls().PubLoginID()) + QStringLiteral(",'N' )"));
+    run(QStringLiteral("insert into tbl_inexdata (ID,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID,IsSum)"
+                       " values (?,?,?,?,?,?,'',?,'N')"),
+        {incomeId, QString::number(TransferIncomeItem(v.itemCode)), CentsToDouble(converted), v.target,
+         DateText(v.date), Trim(v.remark), login()});
     addTo(v.target, converted);
     return incomeId;
-}
-
-QString dateText(const InExValues& v)
-{
-    return quoted(DateText(v.date));
 }
 
 } // namespace
@@ -166,27 +160,24 @@ SaveResult AddInExRecord(const InExValues& v)
     const Cents amount = requireAmount(v);
     if (v.transfer)
         requireTransfer(v);
-    const QString item = quoted(QString::number(v.itemCode));
-    const QString date = dateText(v);
-    const QString remark = quoted(v.remark);
-    const QString login = quoted(MainCls().PubLoginID());
 
     Transaction t(DbConnection);
     SaveResult result{v.transfer ? SavePath::TransferAdd : SavePath::PlainAdd};
     if (v.transfer) {
         // The receiving row first: the expense row names it in BakID.
-        result.partnerId = insertPartner(v, amount, date, remark);
+        result.partnerId = insertPartner(v, amount);
         result.id = MainCls().GetDtlID();
-        run(QStringLiteral("insert into tbl_inexdata (id,bakid,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID,IsSum,BakAct) values (")
-            + idText(result.id) + u',' + idText(result.partnerId) + u',' + item + u',' + SqlCentsValue(amount)
-            + QStringLiteral(",'") + idText(v.account) + QStringLiteral("',") + date + u',' + remark
-            + QStringLiteral(",'',") + login + QStringLiteral(",'N',") + idText(v.target) + u')');
+        run(QStringLiteral("insert into tbl_inexdata (id,bakid,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID,IsSum,BakAct)"
+                           " values (?,?,?,?,?,?,?,'',?,'N',?)"),
+            {result.id, result.partnerId, QString::number(v.itemCode), CentsToDouble(amount), v.account,
+             DateText(v.date), Trim(v.remark), login(), v.target});
         takeFrom(v.account, amount);
     } else {
         result.id = MainCls().GetDtlID();
-        run(QStringLiteral("insert into tbl_inexdata (ID,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID) values (")
-            + idText(result.id) + u',' + item + u',' + SqlCentsValue(amount) + QStringLiteral(",'") + idText(v.account)
-            + QStringLiteral("',") + date + u',' + remark + QStringLiteral(",'',") + login + u')');
+        run(QStringLiteral("insert into tbl_inexdata (ID,classid,ocurramount,corractcode,ocurrdate,abstract,RecStatus,UserID)"
+                           " values (?,?,?,?,?,?,'',?)"),
+            {result.id, QString::number(v.itemCode), CentsToDouble(amount), v.account, DateText(v.date),
+             Trim(v.remark), login()});
         if (v.kind == RecordKind::Out)
             takeFrom(v.account, amount);
         else
@@ -199,8 +190,6 @@ SaveResult AddInExRecord(const InExValues& v)
 SaveResult EditInExRecord(qint32 id, const InExValues& v)
 {
     const Cents amount = requireAmount(v);
-    const QString date = dateText(v);
-    const QString remark = quoted(v.remark);
 
     Transaction t(DbConnection);
     const std::optional<StoredRow> old = readOwnRow(id);
@@ -210,10 +199,8 @@ SaveResult EditInExRecord(qint32 id, const InExValues& v)
     if (transferItem && v.transfer)
         requireTransfer(v);
 
-    run(QStringLiteral("update tbl_inexdata set classid=") + quoted(QString::number(v.itemCode))
-        + QStringLiteral(",ocurramount=") + SqlCentsValue(amount) + QStringLiteral(",corractcode='") + idText(v.account)
-        + QStringLiteral("',ocurrdate=") + date + QStringLiteral(",abstract=") + remark + QStringLiteral(" where id=")
-        + idText(id));
+    run(QStringLiteral("update tbl_inexdata set classid=?,ocurramount=?,corractcode=?,ocurrdate=?,abstract=? where id=?"),
+        {QString::number(v.itemCode), CentsToDouble(amount), v.account, DateText(v.date), Trim(v.remark), id});
 
     SaveResult result{SavePath::PlainEdit, id};
     if (!transferItem) {
@@ -233,9 +220,9 @@ SaveResult EditInExRecord(qint32 id, const InExValues& v)
     const Partner partner = linked ? readPartner(old->partnerId) : Partner{};
     if (linked && !v.transfer) {
         result.path = SavePath::Unlink;
-        run(QStringLiteral("Update Tbl_inExData Set isSum='',BakAct=0,BakID=0 where id=") + idText(id));
+        run(QStringLiteral("Update Tbl_inExData Set isSum='',BakAct=0,BakID=0 where id=?"), {id});
         if (partner.live) {
-            run(QStringLiteral("Update Tbl_inExData Set RecStatus='D' Where ID= ") + idText(old->partnerId));
+            markDeleted(old->partnerId);
             // What the partner holds is what it put on its account, whatever
             // the rates say today.
             takeFrom(partner.account, partner.amount);
@@ -249,22 +236,20 @@ SaveResult EditInExRecord(qint32 id, const InExValues& v)
         const Cents converted = convertedCents(amount, v.rate);
         // A partner moved to a new target shows there, even if its old
         // account was deleted and had hidden it.
-        run(QStringLiteral("update tbl_inexdata set ocurramount=") + SqlCentsValue(converted) + QStringLiteral(",corractcode='")
-            + idText(v.target) + QStringLiteral("',ocurrdate=") + date + QStringLiteral(",abstract=") + remark
-            + (sameTarget ? QString() : QStringLiteral(",RecStatus=''")) + QStringLiteral(" where id=")
-            + idText(old->partnerId));
+        run(QStringLiteral("update tbl_inexdata set ocurramount=?,corractcode=?,ocurrdate=?,abstract=?")
+                + (sameTarget ? QString() : QStringLiteral(",RecStatus=''")) + QStringLiteral(" where id=?"),
+            {CentsToDouble(converted), v.target, DateText(v.date), Trim(v.remark), old->partnerId});
         if (!sameTarget)
-            run(QStringLiteral("update tbl_inexdata set BakAct=") + idText(v.target) + QStringLiteral(" where id=")
-                + idText(id));
+            run(QStringLiteral("update tbl_inexdata set BakAct=? where id=?"), {v.target, id});
         takeFrom(partner.account, partner.amount);
         addTo(v.target, converted);
     } else if (v.transfer) {
         // No partner, or one deleted on its own (which already took its
         // amount off): the row gets a new receiving half.
         result.path = SavePath::NewlyLinked;
-        result.partnerId = insertPartner(v, amount, date, remark);
-        run(QStringLiteral("update tbl_inexdata set BakAct=") + idText(v.target) + QStringLiteral(",IsSum='N',BakID=")
-            + idText(result.partnerId) + QStringLiteral(" where id=") + idText(id));
+        result.partnerId = insertPartner(v, amount);
+        run(QStringLiteral("update tbl_inexdata set BakAct=?,IsSum='N',BakID=? where id=?"),
+            {v.target, result.partnerId, id});
     } else {
         result.path = SavePath::NeverLinked;
     }
@@ -285,7 +270,7 @@ DeleteResult DeleteInExRecord(qint32 id, RecordKind kind)
         const Partner partner = readPartner(row->partnerId);
         if (partner.live) {
             result.partnerId = row->partnerId;
-            run(QStringLiteral("Update Tbl_inExData Set RecStatus='D' Where ID= ") + idText(row->partnerId));
+            markDeleted(row->partnerId);
             takeFrom(partner.account, partner.amount);
         }
     }
@@ -293,9 +278,40 @@ DeleteResult DeleteInExRecord(qint32 id, RecordKind kind)
         addTo(row->account, row->amount);
     else
         takeFrom(row->account, row->amount);
-    run(QStringLiteral("Update tbl_inExdata Set RecStatus='D' where id=") + idText(id) + u' ');
+    markDeleted(id);
     t.commit();
     return result;
 }
+
+namespace inexlists {
+
+Recordset Accounts(bool cashOnly, const QString& except)
+{
+    QString sql = QStringLiteral("select ID,Aname from accountinfo where UserID=? and ") + LiveRecord();
+    Connection::Params values{login()};
+    if (cashOnly)
+        sql += QStringLiteral(" and AccountType='0100'");
+    if (!except.isNull()) {
+        sql += QStringLiteral(" and Aname<>?");
+        values.emplace_back(Trim(except));
+    }
+    return DbConnection.Execute(sql + QStringLiteral(" order by ID"), values);
+}
+
+Recordset Items(const QString& group)
+{
+    return DbConnection.Execute(QStringLiteral("Select acode,aname from act where left(acode,2)=? and ") + LiveRecord()
+                                    + QStringLiteral(" order by acode"),
+                                {group});
+}
+
+Recordset OwnRecord(qint32 id)
+{
+    return DbConnection.Execute(
+        QStringLiteral("select * from tbl_inexdata where id=? and ") + LiveRecord() + QStringLiteral(" and UserID=?"),
+        {id, login()});
+}
+
+} // namespace inexlists
 
 } // namespace pellory

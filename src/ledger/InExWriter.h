@@ -14,6 +14,7 @@
 // by are the same cents figure, the receiving half of a transfer included
 // (its converted amount is rounded once, and the target moves by that).
 #include "platform/Amount.h"
+#include "platform/Recordset.h"
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -50,7 +51,7 @@ struct InExValues {
     double amount = 0;       // the parsed amount, at least one cent; kept to cents
     qint32 account = 0;      // AccountInfo.ID of the row (the source of a transfer)
     QDate date;
-    QString remark;          // as typed; escaped on its way into the statements
+    QString remark;          // as typed; stored trimmed
     bool transfer = false;   // the transfer box is ticked
     qint32 target = 0;       // the receiving account of a transfer
     double rate = 1;         // from the source's currency to the target's
@@ -103,5 +104,16 @@ struct DeleteResult {
 // its own already took its amount off, so nothing more comes off the target.
 // Throws RecordMissing when id is not a live row of the signed-in user.
 DeleteResult DeleteInExRecord(qint32 id, RecordKind kind);
+
+// What the record window offers and reads, for the signed-in user.
+namespace inexlists {
+// The user's live accounts (ID, AName), by id: only the cash accounts with
+// cashOnly (a withdrawal goes into cash); without the one named except.
+Recordset Accounts(bool cashOnly = false, const QString& except = QString());
+// The live items (acode, aname) of a group ("80" income, "90" expense).
+Recordset Items(const QString& group);
+// The whole row id when it is a live row of the user; no rows otherwise.
+Recordset OwnRecord(qint32 id);
+} // namespace inexlists
 
 } // namespace pellory

@@ -146,7 +146,11 @@ void PlaceWindow(QWidget* window, int widthTwips, int heightTwips)
 
 void FillKeyedLists(QComboBox& names, QListWidget& keys, const QString& sql)
 {
-    const Recordset rs = DbConnection.Execute(sql);
+    FillKeyedLists(names, keys, DbConnection.Execute(sql));
+}
+
+void FillKeyedLists(QComboBox& names, QListWidget& keys, const Recordset& rs)
+{
     const QSignalBlocker quiet(names);
     names.clear();
     keys.clear();

@@ -69,6 +69,7 @@ void PlaceWindow(QWidget* window, int widthTwips, int heightTwips);
 // trimmed, and selects the first entry of both when there is one. The name
 // list sends no change signals while it fills.
 void FillKeyedLists(QComboBox& names, QListWidget& keys, const QString& sql);
+void FillKeyedLists(QComboBox& names, QListWidget& keys, const Recordset& rows);
 // The key at the position of the selected name; "" with nothing selected.
 QString SelectedKey(const QComboBox& names, const QListWidget& keys);
 

@@ -26,11 +26,11 @@ struct InfoGroup {
 };
 
 constexpr InfoGroup kInfoGroups[] = {
-    {codegroup::Bank, u"银行代号", u"银行名称", u"开户银行信息维护"},
-    {codegroup::AccountType, u"账户类型代号", u"账户类型名称", u"账户类型信息维护"},
-    {codegroup::Currency, u"币种代号", u"币种名称", u"币种信息维护"},
-    {codegroup::Income, u"收入项目代号", u"收入项目名称", u"收入项目信息维护"},
-    {codegroup::Expense, u"支出项目代号", u"支出项目名称", u"支出项目信息维护"},
+    {.group = codegroup::Bank, .codeHead = u"银行代号", .nameHead = u"银行名称", .caption = u"开户银行信息维护"},
+    {.group = codegroup::AccountType, .codeHead = u"账户类型代号", .nameHead = u"账户类型名称", .caption = u"账户类型信息维护"},
+    {.group = codegroup::Currency, .codeHead = u"币种代号", .nameHead = u"币种名称", .caption = u"币种信息维护"},
+    {.group = codegroup::Income, .codeHead = u"收入项目代号", .nameHead = u"收入项目名称", .caption = u"收入项目信息维护"},
+    {.group = codegroup::Expense, .codeHead = u"支出项目代号", .nameHead = u"支出项目名称", .caption = u"支出项目信息维护"},
 };
 
 void showInfo(const char16_t* group)

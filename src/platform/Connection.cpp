@@ -239,40 +239,6 @@ int Connection::runStatements(const QString& sql, Recordset* rows)
     return changed;
 }
 
-// Binds values to the statement's "?" marks in order; the engine's code of
-// the first failure, else SQLITE_OK.
-static int bindParams(sqlite3_stmt* stmt, const Connection::Params& params)
-{
-    for (int i = 0; i < static_cast<int>(params.size()); ++i) {
-        const Value& v = params[static_cast<std::size_t>(i)];
-        int rc = SQLITE_OK;
-        switch (v.type()) {
-        case Value::Type::Empty:
-        case Value::Type::Null:
-            rc = sqlite3_bind_null(stmt, i + 1);
-            break;
-        case Value::Type::Integer:
-            rc = sqlite3_bind_int64(stmt, i + 1, v.toInt64());
-            break;
-        case Value::Type::Real:
-            rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
-            break;
-        case Value::Type::Text: {
-            const QByteArray text = v.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        }
-        if (rc != SQLITE_OK)
-            return rc;
-    }
-    return SQLITE_OK;
-}
-
-Query::Query(Connection& conn, const QString& sql) : Query(conn, sql, {})
-{
-}
-
 Query::Query(Connection& conn, const QString& sql, const Connection::Params& params) : conn_(conn)
 {
     if (!conn.db_)
@@ -288,16 +254,13 @@ Query::Query(Connection& conn, const QString& sql, const Connection::Params& par
             throw DbError(SQLITE_MISUSE, QStringLiteral("语句是空的"));
         return;   // white space or a comment: no rows
     }
-    if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt_)) {
-        const int marks = sqlite3_bind_parameter_count(stmt_);
+    try {
+        conn.bind(stmt_, params);
+    } catch (...) {
+        // The constructor does not finish, so no destructor finalizes it.
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw DbError(SQLITE_RANGE, QStringLiteral("语句需要 %1 个值，给了 %2 个").arg(marks).arg(params.size()));
-    }
-    if (const int bound = bindParams(stmt_, params); bound != SQLITE_OK) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        conn.fail(bound);
+        throw;
     }
     fields_ = sqlite3_column_count(stmt_);
     numeric_.resize(static_cast<std::size_t>(fields_));
@@ -397,16 +360,42 @@ int Connection::runBound(const QString& sql, const Params& params, Recordset* ro
         sqlite3_stmt* stmt;
         ~Reset() { sqlite3_reset(stmt); sqlite3_clear_bindings(stmt); }
     } reset{stmt};
-    if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt))
-        throw DbError(SQLITE_RANGE, QStringLiteral("语句需要 %1 个值，给了 %2 个")
-                                        .arg(sqlite3_bind_parameter_count(stmt))
-                                        .arg(params.size()));
-    if (const int rc = bindParams(stmt, params); rc != SQLITE_OK)
-        fail(rc);
+    bind(stmt, params);
     const int rc = stepRows(stmt, rows);
     if (rc != SQLITE_DONE)
         fail(rc);
     return sqlite3_changes(db_);
+}
+
+void Connection::bind(sqlite3_stmt* stmt, const Params& params) const
+{
+    if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt))
+        throw DbError(SQLITE_RANGE, QStringLiteral("语句需要 %1 个值，给了 %2 个")
+                                        .arg(sqlite3_bind_parameter_count(stmt))
+                                        .arg(params.size()));
+    for (int i = 0; i < static_cast<int>(params.size()); ++i) {
+        const Value& v = params[static_cast<std::size_t>(i)];
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+        case Value::Type::Empty:
+        case Value::Type::Null:
+            rc = sqlite3_bind_null(stmt, i + 1);
+            break;
+        case Value::Type::Integer:
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toInt64());
+            break;
+        case Value::Type::Real:
+            rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+            break;
+        case Value::Type::Text: {
+            const QByteArray text = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
 }
 
 Recordset Connection::Execute(const QString& sql, const Params& params)

@@ -87,6 +87,7 @@ private:
     int runStatements(const QString& sql, Recordset* rows);
     int runBound(const QString& sql, const Params& params, Recordset* rows);
     sqlite3_stmt* prepared(const QString& sql);
+    void bind(sqlite3_stmt* stmt, const Params& params) const;
     void dropPrepared();
 
     // Prepared statements by their text; a few dozen distinct statements run
@@ -105,11 +106,9 @@ private:
 // a Recordset beside it. Only the first statement of the text runs.
 class Query {
 public:
-    // Prepares the statement; DbError as Execute would raise it.
-    Query(Connection& conn, const QString& sql);
-    // The same with values bound to the statement's "?" marks in order, as
-    // Connection::Execute binds them.
-    Query(Connection& conn, const QString& sql, const Connection::Params& params);
+    // Prepares the statement with its values bound to its "?" marks in
+    // order; DbError as Execute would raise it.
+    Query(Connection& conn, const QString& sql, const Connection::Params& params = {});
     ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;

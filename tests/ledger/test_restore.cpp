@@ -153,7 +153,7 @@ TEST_F(RestoreTest, DeletedThenRestoredAccountGetsBackExactlyTheRecordsItsDeleti
     EXPECT_EQ(env->scalar(QStringLiteral("select Msum from AccountInfo where ID=%1").arg(id)), "250.5");
     EXPECT_EQ(env->scalar(QStringLiteral("select Msum from AccountInfo where ID=%1").arg(other)), "10");
     // Live again: the owner's list shows it.
-    Recordset list = db().Execute(AccountStore::ListSql(QStringLiteral("ALICE")));
+    Recordset list = AccountStore::List(QStringLiteral("ALICE"));
     EXPECT_EQ(list.RecordCount(), 2);
 }
 
