@@ -33,6 +33,13 @@ inline QString MoveBalanceSql(qint64 account, Cents delta)
         + QStringLiteral("))/100.0 where ID=") + QString::number(account) + u' ';
 }
 
+// MoveBalanceSql with the delta and the account as bound values, in that
+// order: the delta is bound as a whole number of cents.
+inline QString MoveBalanceBound()
+{
+    return QStringLiteral("update AccountInfo set Msum=(cast(round(Msum*100) as integer)+?)/100.0 where ID=?");
+}
+
 // The administrators' group: its members manage users and codes and keep no
 // accounts of their own.
 inline constexpr const char16_t* kAdminGroupCode = u"0001";
