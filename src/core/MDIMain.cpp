@@ -7,6 +7,7 @@
 #include "core/FrmLoginFrame.h"
 #include "core/Globals.h"
 #include "core/ModMain.h"
+#include "core/SqlPieces.h"
 #include "core/frmAbout.h"
 #include "platform/DbCause.h"
 #include "platform/DbError.h"
@@ -565,7 +566,7 @@ void MDIMain::Timer3_Timer()
 void MDIMain::showClock()
 {
     Panel(3)->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
-    Panel(4)->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    Panel(4)->setText(DateText(QDate::currentDate()));
 }
 
 void MDIMain::StatusBar_PanelClick(int panel)

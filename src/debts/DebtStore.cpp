@@ -147,11 +147,8 @@ int RepaySign(DebtKind kind)
 
 bool HasLiveRepayment(qint32 sid)
 {
-    return DbConnection.Execute(QStringLiteral("Select SDID From DebtDtl Where SID=? and ") + kLive + kOwner
-                                    + QStringLiteral(" limit 1"),
-                                {sid, login()})
-               .RecordCount()
-        > 0;
+    const QString sql = QStringLiteral("Select SDID From DebtDtl Where SID=? and ") + kLive + kOwner;
+    return DbConnection.Execute(sql + QStringLiteral(" limit 1"), {sid, login()}).RecordCount() > 0;
 }
 
 qint32 AddLoan(DebtKind kind, const LoanValues& v)
