@@ -177,8 +177,6 @@ void FrmBackup::reopen()
     waited.start();
     for (;;) {
         try {
-            DbConnection.IsolationLevel = 1048576;
-            DbConnection.CursorLocation = 3;
             DbConnection.ConnectionString = ConnString;
             DbConnection.SetExclusive(true);
             DbConnection.Open();

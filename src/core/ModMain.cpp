@@ -164,8 +164,6 @@ StartResult Main(const StartOptions& options)
         DbFilePath = DbFilePathFor(systemPath);
         ConnString = schema::connStringFor(DbFilePath);
 
-        DbConnection.IsolationLevel = 1048576;
-        DbConnection.CursorLocation = 3;
         DbConnection.ConnectionString = ConnString;
         DbConnection.Open();
 
