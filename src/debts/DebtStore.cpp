@@ -266,13 +266,13 @@ Recordset RepaymentRow(qint32 sdid)
 
 Recordset Currencies()
 {
-    return DbConnection.Execute(QStringLiteral("SELECT acode,ANAME FROM ACT WHERE LEFT(ACODE,2)='20' and ") + LiveRecord()
+    return DbConnection.Execute(QStringLiteral("SELECT acode,ANAME FROM ACT WHERE LEFT(ACODE,2)='20' and ") + kLive
                                 + QStringLiteral(" order by acode"));
 }
 
 Recordset AccountsInCurrency(const QString& currency)
 {
-    return DbConnection.Execute(QStringLiteral("select ID,AName from accountinfo Where Bill=? and ") + LiveRecord() + kOwner
+    return DbConnection.Execute(QStringLiteral("select ID,AName from accountinfo Where Bill=? and ") + kLive + kOwner
                                     + QStringLiteral(" order by ID"),
                                 {Trim(currency), login()});
 }
