@@ -1,6 +1,7 @@
 #include "core/ClsMainBase.h"
 
 #include "core/Globals.h"
+#include "core/SqlPieces.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -308,9 +309,7 @@ void ClsMainBase::FormAnimB4(QWidget* w)
 double ClsMainBase::GetBillRate(const QString& a, const QString& b) const
 {
     const auto rate = [this](const QString& code) {
-        return GetFieldValue(QStringLiteral("Select PPrice From BillRate Where (RecStatus<>'D' or RecStatus is Null) "
-                                            "and Acode=?"),
-                             {Trim(code)})
+        return GetFieldValue(QStringLiteral("Select PPrice From BillRate Where Acode=? and ") + LiveRecord(), {Trim(code)})
             .toDouble();
     };
     const double ra = rate(a);

@@ -527,16 +527,14 @@ void MDIMain::remind(int panel, const QString& sql, QTimer* blink, int firstIcon
 void MDIMain::PicActive()
 {
     remind(5,
-           QStringLiteral("Select * from PPLAN where PISOK='N' and pisalarm='Y'")
-               + QStringLiteral(" and (RecStatus<>'D' or RecStatus is Null)"),
+           QStringLiteral("Select * from PPLAN where PISOK='N' and pisalarm='Y' and ") + LiveRecord(),
            Timer2, 1, QStringLiteral("您的个人计划提醒您有记录请您留意!"));
 }
 
 void MDIMain::ImgActive()
 {
     remind(6,
-           QStringLiteral("Select * from PMEMO where PISOK='N' and pisalarm='Y' ")
-               + QStringLiteral("and (RecStatus<>'D' or RecStatus is Null)"),
+           QStringLiteral("Select * from PMEMO where PISOK='N' and pisalarm='Y' and ") + LiveRecord(),
            Timer3, 3, QStringLiteral("您的备忘录提醒您有记录请您留意!"));
 }
 

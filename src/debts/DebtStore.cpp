@@ -249,8 +249,8 @@ Recordset RepaymentList(qint32 sid)
 {
     return DbConnection.Execute(
         QStringLiteral("Select A.SDID,A.RDate,A.RSum,B.ANAME,A.RPerson,A.Remark from DEBTDTL A Left Join AccountInfo B"
-                       " on A.RACT=B.ID Where A.SID=? and (A.RecStatus<>'D' or A.RecStatus is Null) and A.UserID=?"
-                       " order by A.RDate, A.SDID"),
+                       " on A.RACT=B.ID Where A.SID=? and ")
+            + LiveRecord(QStringLiteral("A")) + QStringLiteral(" and A.UserID=? order by A.RDate, A.SDID"),
         {sid, login()});
 }
 
