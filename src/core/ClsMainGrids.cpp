@@ -83,7 +83,7 @@ bool refillCombo(QComboBox& cbo, FillGuard& guard, Rows rows, int fieldsNeeded, 
 {
     if (!guard.entered())
         return false;
-    const Recordset rs = rows();
+    const Recordset& rs = rows();
     requireFields(rs, fieldsNeeded);
     cbo.clear();
     MessagePump pump;
@@ -307,12 +307,11 @@ void ClsMainGrids::IniCbo(QComboBox& cbo, const QString& sql, short layout)
         cbo.setCurrentIndex(-1);
 }
 
-void ClsMainGrids::IniCboWithID(QComboBox& cbo, const QString& sql)
-{
-    IniCboWithID(cbo, [&] { return DbConnection.Execute(sql); });
-}
+namespace {
 
-void ClsMainGrids::IniCboWithID(QComboBox& cbo, const std::function<Recordset()>& rows)
+// Field 1 as text, field 0 as item data; the first entry picked last.
+template <class Rows>
+void fillWithID(QComboBox& cbo, Rows rows)
 {
     FillGuard guard(&cbo, true);
     const bool filled = refillCombo(cbo, guard, rows, 2, [&](const Recordset& rs, int r) {
@@ -327,6 +326,18 @@ void ClsMainGrids::IniCboWithID(QComboBox& cbo, const std::function<Recordset()>
     cbo.setCurrentIndex(-1);
     guard.release();
     cbo.setCurrentIndex(0);
+}
+
+} // namespace
+
+void ClsMainGrids::IniCboWithID(QComboBox& cbo, const QString& sql)
+{
+    fillWithID(cbo, [&] { return DbConnection.Execute(sql); });
+}
+
+void ClsMainGrids::IniCboWithID(QComboBox& cbo, const Recordset& rows)
+{
+    fillWithID(cbo, [&]() -> const Recordset& { return rows; });
 }
 
 void ClsMainGrids::setCbo(QComboBox& cbo, const Value& value)

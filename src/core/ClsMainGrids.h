@@ -8,7 +8,6 @@
 #include "platform/Value.h"
 
 #include <QList>
-#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -64,8 +63,7 @@ public:
     // Fills the combo with field 1 as text and field 0 as item data (the
     // row's id), and selects the first entry.
     void IniCboWithID(QComboBox& cbo, const QString& sql);
-    // The same from rows a store reads (run only when the fill goes ahead).
-    void IniCboWithID(QComboBox& cbo, const std::function<Recordset()>& rows);
+    void IniCboWithID(QComboBox& cbo, const Recordset& rows);
 
     // What a grid cell shows for a value of a numeric or other field (a tab
     // inside a text shows as a blank).

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces of SQL that every store writes the same way.
 #include "platform/Amount.h"
+#include "platform/Connection.h"
 
 #include <QDate>
 #include <QString>
@@ -33,11 +34,12 @@ inline QString MoveBalanceSql(qint64 account, Cents delta)
         + QStringLiteral("))/100.0 where ID=") + QString::number(account) + u' ';
 }
 
-// MoveBalanceSql with the delta and the account as bound values, in that
-// order: the delta is bound as a whole number of cents.
-inline QString MoveBalanceBound()
+// The same move with the account and the cents bound as values.
+inline void MoveBalance(Connection& conn, qint64 account, Cents delta)
 {
-    return QStringLiteral("update AccountInfo set Msum=(cast(round(Msum*100) as integer)+?)/100.0 where ID=?");
+    conn.ExecuteNonQuery(
+        QStringLiteral("update AccountInfo set Msum=(cast(round(Msum*100) as integer)+?)/100.0 where ID=?"),
+        {static_cast<std::int64_t>(delta), static_cast<std::int64_t>(account)});
 }
 
 // The administrators' group: its members manage users and codes and keep no

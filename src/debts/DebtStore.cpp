@@ -32,7 +32,7 @@ void run(const QString& sql, const Connection::Params& values)
 // the statement into something else.
 void move(qint32 account, Cents delta)
 {
-    run(MoveBalanceBound(), {delta, account});
+    MoveBalance(DbConnection, account, delta);
 }
 
 Cents requireAmount(double amount)

@@ -66,7 +66,7 @@ void FrmDebtDDDtl::Form_Load()
         SetSystemColour(box);
     resize(kWidth, kHeight);
     MainCls().FormAnimB4(this);
-    MainCls().IniCboWithID(*CboAct, [this] { return AccountsInCurrency(DebtBill); });
+    MainCls().IniCboWithID(*CboAct, AccountsInCurrency(DebtBill));
     if (EditMode == 1) {
         FillForm();
         return;

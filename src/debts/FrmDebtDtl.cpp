@@ -84,7 +84,7 @@ void FrmDebtDtl::Form_Load()
     resize(kWidth, kHeight);
     MainCls().FormAnimB4(this);
 
-    MainCls().IniCboWithID(*CboBill, Currencies);
+    MainCls().IniCboWithID(*CboBill, Currencies());
     // Filling the currencies picked the first one, which filled the accounts.
     if (CboBill->count() == 0)
         CboAct->clear();
@@ -100,7 +100,7 @@ void FrmDebtDtl::Form_Load()
 void FrmDebtDtl::fillAccounts()
 {
     const QString bill = CboBill->currentIndex() < 0 ? QString() : QString::number(CboBill->currentData().toInt());
-    MainCls().IniCboWithID(*CboAct, [&bill] { return AccountsInCurrency(bill); });
+    MainCls().IniCboWithID(*CboAct, AccountsInCurrency(bill));
 }
 
 void FrmDebtDtl::FillForm()
