@@ -307,14 +307,16 @@ void ClsMainGrids::IniCbo(QComboBox& cbo, const QString& sql, short layout)
         cbo.setCurrentIndex(-1);
 }
 
-namespace {
+void ClsMainGrids::IniCboWithID(QComboBox& cbo, const QString& sql)
+{
+    IniCboWithID(cbo, DbConnection.Execute(sql));
+}
 
-// Field 1 as text, field 0 as item data; the first entry picked last.
-template <class Rows>
-void fillWithID(QComboBox& cbo, Rows rows)
+void ClsMainGrids::IniCboWithID(QComboBox& cbo, const Recordset& rows)
 {
     FillGuard guard(&cbo, true);
-    const bool filled = refillCombo(cbo, guard, rows, 2, [&](const Recordset& rs, int r) {
+    const auto given = [&]() -> const Recordset& { return rows; };
+    const bool filled = refillCombo(cbo, guard, given, 2, [&](const Recordset& rs, int r) {
         const double id = Value::leadingNumber(rs.at(r, 0).toString().trimmed());
         const double nearest = std::clamp(std::nearbyint(id), -2147483648.0, 2147483647.0);
         cbo.addItem(pieceOf(rs, r, 1), static_cast<qint32>(nearest));
@@ -326,18 +328,6 @@ void fillWithID(QComboBox& cbo, Rows rows)
     cbo.setCurrentIndex(-1);
     guard.release();
     cbo.setCurrentIndex(0);
-}
-
-} // namespace
-
-void ClsMainGrids::IniCboWithID(QComboBox& cbo, const QString& sql)
-{
-    fillWithID(cbo, [&] { return DbConnection.Execute(sql); });
-}
-
-void ClsMainGrids::IniCboWithID(QComboBox& cbo, const Recordset& rows)
-{
-    fillWithID(cbo, [&]() -> const Recordset& { return rows; });
 }
 
 void ClsMainGrids::setCbo(QComboBox& cbo, const Value& value)
