@@ -76,14 +76,13 @@ void requireFields(const Recordset& rs, int needed)
         throw DbError(3265, QStringLiteral("在对应所需名称或序数的集合中，未找到项目。"));
 }
 
-// Reads the rows and refills the combo, one addRow call a row. False when
-// the fill was turned away or the combo went away while messages ran.
-template <class Rows, class AddRow>
-bool refillCombo(QComboBox& cbo, FillGuard& guard, Rows rows, int fieldsNeeded, AddRow addRow)
+// Refills the combo from the rows, one addRow call a row. False when the
+// fill was turned away or the combo went away while messages ran.
+template <class AddRow>
+bool refillCombo(QComboBox& cbo, FillGuard& guard, const Recordset& rs, int fieldsNeeded, AddRow addRow)
 {
     if (!guard.entered())
         return false;
-    const Recordset& rs = rows();
     requireFields(rs, fieldsNeeded);
     cbo.clear();
     MessagePump pump;
@@ -285,7 +284,7 @@ void ClsMainGrids::IniCbo(QComboBox& cbo, const QString& sql, short layout)
 {
     FillGuard guard(&cbo, true);
     const bool known = layout >= 1 && layout <= 3;
-    const auto rows = [&] { return DbConnection.Execute(sql); };
+    const Recordset rows = DbConnection.Execute(sql);
     const bool filled = refillCombo(cbo, guard, rows, known ? layout : 0, [&](const Recordset& rs, int r) {
         switch (layout) {
         case 1:
@@ -315,8 +314,7 @@ void ClsMainGrids::IniCboWithID(QComboBox& cbo, const QString& sql)
 void ClsMainGrids::IniCboWithID(QComboBox& cbo, const Recordset& rows)
 {
     FillGuard guard(&cbo, true);
-    const auto given = [&]() -> const Recordset& { return rows; };
-    const bool filled = refillCombo(cbo, guard, given, 2, [&](const Recordset& rs, int r) {
+    const bool filled = refillCombo(cbo, guard, rows, 2, [&](const Recordset& rs, int r) {
         const double id = Value::leadingNumber(rs.at(r, 0).toString().trimmed());
         const double nearest = std::clamp(std::nearbyint(id), -2147483648.0, 2147483647.0);
         cbo.addItem(pieceOf(rs, r, 1), static_cast<qint32>(nearest));
