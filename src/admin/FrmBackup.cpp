@@ -172,35 +172,29 @@ void FrmBackup::CmdBackup_Click()
 void FrmBackup::reopen()
 {
     // From the first backup on the program holds the file for itself.
-    int number = 0;
-    QString description;
+    DbFailure failure;
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         try {
-            DbConnection.IsolationLevel = 1048576;
-            DbConnection.CursorLocation = 3;
             DbConnection.ConnectionString = ConnString;
             DbConnection.SetExclusive(true);
             DbConnection.Open();
             return;
-        } catch (const DbError& e) {
-            number = e.number();
-            description = e.description();
-        } catch (const std::exception& e) {
-            number = -1;
-            description = QString::fromLocal8Bit(e.what());
+        } catch (const std::exception&) {
+            failure = CaughtDbFailure();
         }
         // Another program writing the file at this moment is waited out:
         // without its connection no window of the program could work.
-        if (number != SQLITE_BUSY || waited.elapsed() >= ReopenWaitMs)
+        if (failure.number != SQLITE_BUSY || waited.elapsed() >= ReopenWaitMs)
             break;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(20);
     }
     // The file cannot be had back: say why and end, as a start-up that
     // cannot open the file does.
-    MsgBox(QStringLiteral("无法重新打开数据文件，程序将退出。\n") + dbFailureText(number, description), mb::Exclamation);
+    MsgBox(QStringLiteral("无法重新打开数据文件，程序将退出。\n") + dbFailureText(failure.number, failure.description),
+           mb::Exclamation);
     reject();
     EndProgram();
 }

@@ -476,15 +476,19 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
     // The counters of the AUTOINCREMENT tables never go back.
     if (const auto names = source.column(QStringLiteral("SELECT name FROM sqlite_sequence"))) {
         const auto seqs = source.column(QStringLiteral("SELECT seq FROM sqlite_sequence"));
-        for (qsizetype i = 0; seqs && i < names->size() && i < seqs->size(); ++i) {
-            QString name = names->at(i);
-            name.replace(u'\'', QStringLiteral("''"));
-            const qint64 seq = seqs->at(i).toLongLong();
-            target.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) WHERE name = '%2'").arg(seq).arg(name));
-            target.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT '%2', %1 WHERE NOT EXISTS "
-                                       "(SELECT 1 FROM sqlite_sequence WHERE name = '%2')")
-                            .arg(seq)
-                            .arg(name));
+        Statement raise, add;
+        const bool prepared =
+            raise.prepare(target.handle(), QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = ?2"))
+            && add.prepare(target.handle(), QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?2, ?1 WHERE "
+                                                           "NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?2)"));
+        for (qsizetype i = 0; prepared && seqs && i < names->size() && i < seqs->size(); ++i) {
+            const QByteArray name = names->at(i).toUtf8();
+            for (sqlite3_stmt* s : {raise.get(), add.get()}) {
+                sqlite3_bind_int64(s, 1, seqs->at(i).toLongLong());
+                sqlite3_bind_text(s, 2, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+                sqlite3_step(s);
+                sqlite3_reset(s);
+            }
         }
     }
     if (!target.exec(QStringLiteral("COMMIT")))

@@ -1,6 +1,7 @@
 #include "core/ClsMainBase.h"
 
 #include "core/Globals.h"
+#include "core/SqlPieces.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -22,6 +23,15 @@
 namespace pellory {
 
 namespace {
+
+// The first field of the first row as trimmed text (Null as ""); Empty for
+// no row.
+Value firstField(const Recordset& rs)
+{
+    if (rs.RecordCount() > 0 && rs.FieldCount() > 0)
+        return Value(ClsMainBase::NulltoStr(rs.at(0, 0)));
+    return Value();
+}
 
 // The last n characters of s (all of it when shorter; "" for n <= 0).
 QString rightOf(const QString& s, int n)
@@ -237,12 +247,12 @@ double ClsMainBase::NulltoInt(const Value& v)
 
 Value ClsMainBase::GetFieldValue(const QString& sql) const
 {
-    if (sql.isEmpty())
-        return Value();
-    const Recordset rs = DbConnection.Execute(sql);
-    if (rs.RecordCount() > 0 && rs.FieldCount() > 0)
-        return Value(NulltoStr(rs.at(0, 0)));
-    return Value();
+    return sql.isEmpty() ? Value() : firstField(DbConnection.Execute(sql));
+}
+
+Value ClsMainBase::GetFieldValue(const QString& sql, const std::vector<Value>& values) const
+{
+    return firstField(DbConnection.Execute(sql, values));
 }
 
 bool ClsMainBase::DataExist(const QString& table, const QString& field, const QString& value,
@@ -299,9 +309,7 @@ void ClsMainBase::FormAnimB4(QWidget* w)
 double ClsMainBase::GetBillRate(const QString& a, const QString& b) const
 {
     const auto rate = [this](const QString& code) {
-        return GetFieldValue(QStringLiteral("Select PPrice From BillRate Where (RecStatus<>'D' or RecStatus is Null) "
-                                            "and Acode='")
-                             + SingleStrConv(code) + u'\'')
+        return GetFieldValue(QStringLiteral("Select PPrice From BillRate Where Acode=? and ") + LiveRecord(), {Trim(code)})
             .toDouble();
     };
     const double ra = rate(a);
@@ -311,7 +319,7 @@ double ClsMainBase::GetBillRate(const QString& a, const QString& b) const
 
 QString ClsMainBase::GetBillType(qint32 id) const
 {
-    return GetFieldValue(QStringLiteral("Select Bill From AccountInfo Where ID=") + QString::number(id)).toString();
+    return GetFieldValue(QStringLiteral("Select Bill From AccountInfo Where ID=?"), {id}).toString();
 }
 
 bool ClsMainBase::ChkBillType(qint32 id1, qint32 id2) const

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QDate>
 #include <QString>
+#include <vector>
 
 class QWidget;
 
@@ -60,6 +61,8 @@ public:
     // Empty value when the query gives no row or sql is "". Empty reads as
     // "" and as 0, and tells itself apart with isEmpty().
     Value GetFieldValue(const QString& sql) const;
+    // The same for a statement with bound values ("?" in sql).
+    Value GetFieldValue(const QString& sql, const std::vector<Value>& values) const;
 
     QString PubLoginID() const { return loginId_; }
     void PubLoginID(const QString& id) { loginId_ = id; }

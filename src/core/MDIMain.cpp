@@ -7,6 +7,7 @@
 #include "core/FrmLoginFrame.h"
 #include "core/Globals.h"
 #include "core/ModMain.h"
+#include "core/SqlPieces.h"
 #include "core/frmAbout.h"
 #include "platform/DbCause.h"
 #include "platform/DbError.h"
@@ -526,16 +527,14 @@ void MDIMain::remind(int panel, const QString& sql, QTimer* blink, int firstIcon
 void MDIMain::PicActive()
 {
     remind(5,
-           QStringLiteral("Select * from PPLAN where PISOK='N' and pisalarm='Y'")
-               + QStringLiteral(" and (RecStatus<>'D' or RecStatus is Null)"),
+           QStringLiteral("Select * from PPLAN where PISOK='N' and pisalarm='Y' and ") + LiveRecord(),
            Timer2, 1, QStringLiteral("您的个人计划提醒您有记录请您留意!"));
 }
 
 void MDIMain::ImgActive()
 {
     remind(6,
-           QStringLiteral("Select * from PMEMO where PISOK='N' and pisalarm='Y' ")
-               + QStringLiteral("and (RecStatus<>'D' or RecStatus is Null)"),
+           QStringLiteral("Select * from PMEMO where PISOK='N' and pisalarm='Y' and ") + LiveRecord(),
            Timer3, 3, QStringLiteral("您的备忘录提醒您有记录请您留意!"));
 }
 
@@ -565,7 +564,7 @@ void MDIMain::Timer3_Timer()
 void MDIMain::showClock()
 {
     Panel(3)->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
-    Panel(4)->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    Panel(4)->setText(DateText(QDate::currentDate()));
 }
 
 void MDIMain::StatusBar_PanelClick(int panel)

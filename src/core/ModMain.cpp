@@ -136,8 +136,7 @@ QString VersionText()
 StartResult Main(const StartOptions& options)
 {
     QPointer<frmSplash> splash;
-    int number = 0;
-    QString description;
+    DbFailure failure;
     try {
         // A lock file that cannot be used (a folder standing at its path, no
         // right to write there) is not another copy: say what failed, where.
@@ -165,8 +164,6 @@ StartResult Main(const StartOptions& options)
         DbFilePath = DbFilePathFor(systemPath);
         ConnString = schema::connStringFor(DbFilePath);
 
-        DbConnection.IsolationLevel = 1048576;
-        DbConnection.CursorLocation = 3;
         DbConnection.ConnectionString = ConnString;
         DbConnection.Open();
 
@@ -174,16 +171,12 @@ StartResult Main(const StartOptions& options)
 
         CountStart();
         return StartResult::Running;
-    } catch (const DbError& e) {
-        number = e.number();
-        description = e.description();
-    } catch (const std::exception& e) {
-        number = -1;
-        description = QString::fromLocal8Bit(e.what());
+    } catch (const std::exception&) {
+        failure = CaughtDbFailure();
     }
     DbConnection.Close();
     closeSplash(splash);
-    MsgBox(StartErrorText(number, description), mb::Exclamation);
+    MsgBox(StartErrorText(failure.number, failure.description), mb::Exclamation);
     EndInstance();
     return StartResult::StartError;
 }

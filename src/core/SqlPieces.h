@@ -16,25 +16,9 @@ inline QString LiveRecord(const QString& alias = QString())
     return QStringLiteral("(") + col + QStringLiteral(" is Null or ") + col + QStringLiteral(" not in ('D','E'))");
 }
 
-// A cents figure as a value of a statement: "(1234/100.0)". The division is
-// done by the database in binary, so what lands in a REAL column is exactly
-// CentsToDouble(cents), with no decimal text read in between; the brackets
-// keep a negative figure one number whatever stands before it.
-inline QString SqlCentsValue(Cents cents)
-{
-    return QStringLiteral("(") + QString::number(cents) + QStringLiteral("/100.0)");
-}
-
 // Moves an account's balance by delta cents. The stored balance is taken to
 // its cent, the whole cents are added, and the sum goes back as a cents
 // figure: any number of moves, of either sign, leaves no binary tail behind.
-inline QString MoveBalanceSql(qint64 account, Cents delta)
-{
-    return QStringLiteral("update AccountInfo set Msum=(cast(round(Msum*100) as integer)+(") + QString::number(delta)
-        + QStringLiteral("))/100.0 where ID=") + QString::number(account) + u' ';
-}
-
-// The same move with the account and the cents bound as values.
 inline void MoveBalance(Connection& conn, qint64 account, Cents delta)
 {
     conn.ExecuteNonQuery(

@@ -14,36 +14,25 @@ namespace {
 
 const QString kLive = LiveRecord();
 
-QString quoted(const QString& text)
+// Every row of these tables belongs to the signed-in user; the statement
+// ends in this condition and its last value is the user's id.
+const QString kOwner = QStringLiteral(" and UserID=?");
+
+QString login()
 {
-    return u'\'' + MainCls().SingleStrConv(text) + u'\'';
+    return MainCls().PubLoginID();
 }
 
-QString owner()
+void run(const QString& sql, const Connection::Params& values)
 {
-    return QStringLiteral(" and UserID=") + quoted(MainCls().PubLoginID());
+    DbConnection.ExecuteNonQuery(sql, values);
 }
 
-QString idText(qint64 id)
-{
-    return QString::number(id);
-}
-
-QString dateText(const QDate& date)
-{
-    return quoted(date.toString(QStringLiteral("yyyy-MM-dd")));
-}
-
-void run(const QString& sql)
-{
-    DbConnection.ExecuteNonQuery(sql);
-}
-
-// One balance move by signed whole cents (MoveBalanceSql brackets the delta,
-// so a negative one never reads as "--", a comment).
+// One balance move by signed whole cents, both bound: no amount can turn
+// the statement into something else.
 void move(qint32 account, Cents delta)
 {
-    run(MoveBalanceSql(account, delta));
+    MoveBalance(DbConnection, account, delta);
 }
 
 Cents requireAmount(double amount)
@@ -69,9 +58,9 @@ struct StoredLoan {
 // The live loan sid of this kind and of the signed-in user, as stored.
 std::optional<StoredLoan> readLoan(DebtKind kind, qint32 sid)
 {
-    const Recordset rs = DbConnection.Execute(QStringLiteral("Select Bact,Msum,Bill From Debt Where SID=") + idText(sid)
-                                              + QStringLiteral(" and BTYPE='") + QLatin1String(Twin(kind).btype)
-                                              + QStringLiteral("' and ") + kLive + owner());
+    const Recordset rs = DbConnection.Execute(QStringLiteral("Select Bact,Msum,Bill From Debt Where SID=? and BTYPE=? and ")
+                                                  + kLive + kOwner,
+                                              {sid, Twin(kind).btype, login()});
     if (rs.RecordCount() == 0)
         return std::nullopt;
     StoredLoan loan;
@@ -89,9 +78,9 @@ struct StoredRepayment {
 
 std::optional<StoredRepayment> readRepayment(DebtKind kind, qint32 sdid)
 {
-    const Recordset rs = DbConnection.Execute(QStringLiteral("Select SID,RAct,RSum From DebtDtl Where SDID=") + idText(sdid)
-                                              + QStringLiteral(" and EnOut='") + QLatin1String(Twin(kind).enOut)
-                                              + QStringLiteral("' and ") + kLive + owner());
+    const Recordset rs = DbConnection.Execute(QStringLiteral("Select SID,RAct,RSum From DebtDtl Where SDID=? and EnOut=? and ")
+                                                  + kLive + kOwner,
+                                              {sdid, Twin(kind).enOut, login()});
     if (rs.RecordCount() == 0)
         return std::nullopt;
     StoredRepayment r;
@@ -104,9 +93,7 @@ std::optional<StoredRepayment> readRepayment(DebtKind kind, qint32 sdid)
 // A repayment goes only into an account of its loan's currency.
 void requireLoanCurrency(const StoredLoan& loan, qint32 account)
 {
-    const QString bill =
-        MainCls().GetFieldValue(QStringLiteral("Select Bill From AccountInfo where ID=") + idText(account)).toString();
-    if (bill.compare(loan.currency, Qt::CaseInsensitive) != 0)
+    if (AccountCurrency(account).compare(loan.currency, Qt::CaseInsensitive) != 0)
         throw CurrencyMismatch();
 }
 
@@ -129,9 +116,9 @@ StoredLoan liveLoan(DebtKind kind, qint32 sid)
 }
 
 // Inserts a row and moves its account by delta; returns the row's id.
-qint32 insertMoving(const QString& sql, qint32 account, Cents delta)
+qint32 insertMoving(const QString& sql, const Connection::Params& values, qint32 account, Cents delta)
 {
-    run(sql);
+    run(sql, values);
     const qint32 id = static_cast<qint32>(DbConnection.LastInsertId());
     move(account, delta);
     return id;
@@ -160,8 +147,8 @@ int RepaySign(DebtKind kind)
 
 bool HasLiveRepayment(qint32 sid)
 {
-    return MainCls().isExist(QStringLiteral("Select SDID From DebtDtl Where SID=") + idText(sid) + QStringLiteral(" and ")
-                             + kLive + owner());
+    const QString sql = QStringLiteral("Select SDID From DebtDtl Where SID=? and ") + kLive + kOwner;
+    return DbConnection.Execute(sql + QStringLiteral(" limit 1"), {sid, login()}).RecordCount() > 0;
 }
 
 qint32 AddLoan(DebtKind kind, const LoanValues& v)
@@ -169,10 +156,10 @@ qint32 AddLoan(DebtKind kind, const LoanValues& v)
     const Cents amount = requireValues(v.amount, v.account);
     Transaction t(DbConnection);
     const qint32 sid = insertMoving(
-        QStringLiteral("Insert Into Debt (BTYPE,Person,Bdate,Bact,Msum,Reason,Remark,RecStatus,UserID,Bill) values ('")
-        + QLatin1String(Twin(kind).btype) + QStringLiteral("',") + quoted(v.person) + u',' + dateText(v.date) + u','
-        + idText(v.account) + u',' + SqlCentsValue(amount) + u',' + quoted(v.reason) + u',' + quoted(v.remark)
-        + QStringLiteral(",'',") + quoted(MainCls().PubLoginID()) + u',' + quoted(v.currency) + u')',
+        QStringLiteral("Insert Into Debt (BTYPE,Person,Bdate,Bact,Msum,Reason,Remark,RecStatus,UserID,Bill) "
+                       "values (?,?,?,?,?,?,?,'',?,?)"),
+        {Twin(kind).btype, Trim(v.person), DateText(v.date), v.account, CentsToDouble(amount), Trim(v.reason),
+         Trim(v.remark), login(), Trim(v.currency)},
         v.account, LoanSign(kind) * amount);
     t.commit();
     return sid;
@@ -183,13 +170,12 @@ void EditLoan(DebtKind kind, qint32 sid, const LoanValues& v)
     const Cents amount = requireValues(v.amount, v.account);
     Transaction t(DbConnection);
     const StoredLoan old = liveLoan(kind, sid);
-    const QString currency = v.currency.trimmed().isEmpty() ? old.currency : v.currency;
+    const QString currency = Trim(v.currency).isEmpty() ? old.currency : Trim(v.currency);
     if (currency.compare(old.currency, Qt::CaseInsensitive) != 0 && HasLiveRepayment(sid))
         throw CurrencyLocked();
-    run(QStringLiteral("Update Debt Set Bill=") + quoted(currency) + QStringLiteral(",Person=") + quoted(v.person)
-        + QStringLiteral(",Bdate=") + dateText(v.date) + QStringLiteral(",Bact=") + idText(v.account)
-        + QStringLiteral(",Msum=") + SqlCentsValue(amount) + QStringLiteral(",Reason=") + quoted(v.reason)
-        + QStringLiteral(",Remark=") + quoted(v.remark) + QStringLiteral(" Where SID=") + idText(sid));
+    run(QStringLiteral("Update Debt Set Bill=?,Person=?,Bdate=?,Bact=?,Msum=?,Reason=?,Remark=? Where SID=?"),
+        {currency, Trim(v.person), DateText(v.date), v.account, CentsToDouble(amount), Trim(v.reason), Trim(v.remark),
+         sid});
     moveOver(old.account, old.amount, v.account, amount, LoanSign(kind));
     t.commit();
 }
@@ -203,7 +189,7 @@ LoanDelete DeleteLoan(DebtKind kind, qint32 sid)
         throw DebtMissing();
     if (HasLiveRepayment(sid))
         return LoanDelete::HasRepayments;
-    run(QStringLiteral("Update debt Set RecStatus='D' where sid=") + idText(sid));
+    run(QStringLiteral("Update debt Set RecStatus='D' where sid=?"), {sid});
     move(loan->account, -LoanSign(kind) * loan->amount);
     t.commit();
     return LoanDelete::Deleted;
@@ -215,10 +201,10 @@ qint32 AddRepayment(DebtKind kind, qint32 sid, const RepayValues& v)
     Transaction t(DbConnection);
     requireLoanCurrency(liveLoan(kind, sid), v.account);
     const qint32 sdid = insertMoving(
-        QStringLiteral("Insert Into DebtDtl (SID,EnOut,RAct,RDate,RPerson,RSum,Remark,RecStatus,UserID) values (")
-        + idText(sid) + QStringLiteral(",'") + QLatin1String(Twin(kind).enOut) + QStringLiteral("',") + idText(v.account)
-        + u',' + dateText(v.date) + u',' + quoted(v.person) + u',' + SqlCentsValue(amount) + u',' + quoted(v.remark)
-        + QStringLiteral(",'',") + quoted(MainCls().PubLoginID()) + u')',
+        QStringLiteral("Insert Into DebtDtl (SID,EnOut,RAct,RDate,RPerson,RSum,Remark,RecStatus,UserID) "
+                       "values (?,?,?,?,?,?,?,'',?)"),
+        {sid, Twin(kind).enOut, v.account, DateText(v.date), Trim(v.person), CentsToDouble(amount), Trim(v.remark),
+         login()},
         v.account, RepaySign(kind) * amount);
     t.commit();
     return sdid;
@@ -232,9 +218,8 @@ void EditRepayment(DebtKind kind, qint32 sdid, const RepayValues& v)
     if (!old)
         throw DebtMissing();
     requireLoanCurrency(liveLoan(kind, old->loan), v.account);
-    run(QStringLiteral("Update DebtDTL Set RAct=") + idText(v.account) + QStringLiteral(",RDate=") + dateText(v.date)
-        + QStringLiteral(",RPerson=") + quoted(v.person) + QStringLiteral(",RSum=") + SqlCentsValue(amount)
-        + QStringLiteral(",Remark=") + quoted(v.remark) + QStringLiteral(" Where SDID=") + idText(sdid));
+    run(QStringLiteral("Update DebtDTL Set RAct=?,RDate=?,RPerson=?,RSum=?,Remark=? Where SDID=?"),
+        {v.account, DateText(v.date), Trim(v.person), CentsToDouble(amount), Trim(v.remark), sdid});
     moveOver(old->account, old->amount, v.account, amount, RepaySign(kind));
     t.commit();
 }
@@ -246,25 +231,56 @@ void DeleteRepayment(DebtKind kind, qint32 sdid)
     if (!r || r->account <= 0)
         throw DebtMissing();
     move(r->account, -RepaySign(kind) * r->amount);
-    run(QStringLiteral("Update DebtDTL Set RecStatus='D' Where SDID=") + idText(sdid));
+    run(QStringLiteral("Update DebtDTL Set RecStatus='D' Where SDID=?"), {sdid});
     t.commit();
 }
 
-QString LoanListSql(DebtKind kind, bool all)
+Recordset LoanList(DebtKind kind, bool all)
 {
     // The view is named A here: the owner condition reads A.UserID.
-    return QStringLiteral("select SID, PERSON, BDATE, MSUM, Bill, RTSum, BillNo, REASON from VDebtInfo A where ")
-        + (all ? QString() : QStringLiteral("RTSum< MSUM and "))
-        + QStringLiteral("BTYPE='") + QLatin1String(Twin(kind).btype) + QStringLiteral("' and A.UserID=")
-        + quoted(MainCls().PubLoginID()) + QStringLiteral(" order by BDATE, SID");
+    return DbConnection.Execute(
+        QStringLiteral("select SID, PERSON, BDATE, MSUM, Bill, RTSum, BillNo, REASON from VDebtInfo A where ")
+            + (all ? QString() : QStringLiteral("RTSum< MSUM and "))
+            + QStringLiteral("BTYPE=? and A.UserID=? order by BDATE, SID"),
+        {Twin(kind).btype, login()});
 }
 
-QString RepaymentListSql(qint32 sid)
+Recordset RepaymentList(qint32 sid)
 {
-    return QStringLiteral("Select A.SDID,A.RDate,A.RSum,B.ANAME,A.RPerson,A.Remark from DEBTDTL A Left Join AccountInfo B"
-                          " on A.RACT=B.ID Where A.SID=")
-        + idText(sid) + QStringLiteral(" and (A.RecStatus<>'D' or A.RecStatus is Null) and A.UserID=")
-        + quoted(MainCls().PubLoginID()) + QStringLiteral(" order by A.RDate, A.SDID");
+    return DbConnection.Execute(
+        QStringLiteral("Select A.SDID,A.RDate,A.RSum,B.ANAME,A.RPerson,A.Remark from DEBTDTL A Left Join AccountInfo B"
+                       " on A.RACT=B.ID Where A.SID=? and ")
+            + LiveRecord(QStringLiteral("A")) + QStringLiteral(" and A.UserID=? order by A.RDate, A.SDID"),
+        {sid, login()});
+}
+
+Recordset LoanRow(qint32 sid)
+{
+    return DbConnection.Execute(QStringLiteral("Select * from Debt Where SID=?"), {sid});
+}
+
+Recordset RepaymentRow(qint32 sdid)
+{
+    return DbConnection.Execute(QStringLiteral("Select * from DebtDtl Where SDID=?"), {sdid});
+}
+
+Recordset Currencies()
+{
+    return DbConnection.Execute(QStringLiteral("SELECT acode,ANAME FROM ACT WHERE LEFT(ACODE,2)='20' and ") + kLive
+                                + QStringLiteral(" order by acode"));
+}
+
+Recordset AccountsInCurrency(const QString& currency)
+{
+    return DbConnection.Execute(QStringLiteral("select ID,AName from accountinfo Where Bill=? and ") + kLive + kOwner
+                                    + QStringLiteral(" order by ID"),
+                                {Trim(currency), login()});
+}
+
+QString AccountCurrency(qint32 account)
+{
+    const Recordset rs = DbConnection.Execute(QStringLiteral("Select Bill From AccountInfo where ID=?"), {account});
+    return rs.RecordCount() == 0 ? QString() : ClsMainBase::NulltoStr(rs.at(0, 0)).trimmed();
 }
 
 } // namespace pellory::debts

@@ -16,6 +16,7 @@
 // or delete are read inside that transaction from the stored row, never taken
 // from what a window showed.
 #include "debts/DebtTwin.h"
+#include "platform/Recordset.h"
 
 #include <QDate>
 #include <QString>
@@ -93,9 +94,19 @@ void DeleteRepayment(DebtKind kind, qint32 sdid);
 
 // The loan list: the loans of the signed-in user of this kind, only those
 // not fully repaid unless all, by date then id.
-QString LoanListSql(DebtKind kind, bool all);
+Recordset LoanList(DebtKind kind, bool all);
 // The repayment list of one loan, by date then id; a repayment into an
 // account deleted later is listed too.
-QString RepaymentListSql(qint32 sid);
+Recordset RepaymentList(qint32 sid);
+// The stored row of one loan or repayment, whatever its state, for a window
+// to show.
+Recordset LoanRow(qint32 sid);
+Recordset RepaymentRow(qint32 sdid);
+// The live currencies (acode, name), and the live accounts (ID, AName) of the
+// signed-in user in one currency.
+Recordset Currencies();
+Recordset AccountsInCurrency(const QString& currency);
+// An account's currency, trimmed; "" for no such account.
+QString AccountCurrency(qint32 account);
 
 } // namespace pellory::debts

@@ -2,6 +2,8 @@
 // Borrowed (a debt) and lent (a credit): everything in which the two kinds of
 // loan differ, so that each pair of twin windows is one class given one of
 // the two tables below.
+#include <QString>
+
 namespace pellory::debts {
 
 enum class DebtKind { Borrowed, Lent };
@@ -68,5 +70,11 @@ struct DebtTwin {
 };
 
 const DebtTwin& Twin(DebtKind kind);
+
+// A text of the tables above (UTF-8) as the windows show it.
+inline QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 } // namespace pellory::debts

@@ -33,11 +33,6 @@ namespace {
 constexpr int kWidthTwips = 10800;
 constexpr int kHeightTwips = 5400;
 
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 // Centres the window in the main window it lives in, or on its screen.
 void centre(QWidget* window)
 {
@@ -128,7 +123,7 @@ void FrmDebt::Form_Load()
 
 void FrmDebt::fill(bool all)
 {
-    Recordset rs = DbConnection.Execute(LoanListSql(kind_, all));
+    Recordset rs = LoanList(kind_, all);
     GrdData->setRows(1);
     FillQuietly(*GrdData, rs);
 }

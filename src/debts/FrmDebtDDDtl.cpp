@@ -25,11 +25,6 @@ namespace {
 constexpr int kWidth = 400;
 constexpr int kHeight = 260;
 
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 const QString kOtherCurrency = QStringLiteral("该账户对应的币种跟此债务的币种不一致！");
 
 } // namespace
@@ -71,11 +66,7 @@ void FrmDebtDDDtl::Form_Load()
         SetSystemColour(box);
     resize(kWidth, kHeight);
     MainCls().FormAnimB4(this);
-    MainCls().IniCboWithID(*CboAct, QStringLiteral("select ID,AName from accountinfo Where Bill='")
-                                        + MainCls().SingleStrConv(DebtBill)
-                                        + QStringLiteral("' and ") + LiveRecord() + QStringLiteral(" and UserID='")
-                                        + MainCls().SingleStrConv(MainCls().PubLoginID())
-                                        + QStringLiteral("' order by ID"));
+    MainCls().IniCboWithID(*CboAct, AccountsInCurrency(DebtBill));
     if (EditMode == 1) {
         FillForm();
         return;
@@ -88,10 +79,10 @@ void FrmDebtDDDtl::Form_Load()
 
 void FrmDebtDDDtl::FillForm()
 {
-    const Recordset rs = DbConnection.Execute(QStringLiteral("Select * from DebtDtl Where SDID= ") + QString::number(RepayID));
+    const Recordset rs = RepaymentRow(RepayID);
     if (rs.RecordCount() == 0)
         return;
-    const QDate date = QDate::fromString(MainCls().NulltoStr(rs.at(0, "RDate")), QStringLiteral("yyyy-MM-dd"));
+    const QDate date = QDate::fromString(MainCls().NulltoStr(rs.at(0, "RDate")), QStringView(kDateForm));
     DTBdate->setDate(date.isValid() ? date : QDate::currentDate());
     TxtPerson->setText(MainCls().NulltoStr(rs.at(0, "RPerson")));
     TxtRemark->setText(MainCls().NulltoStr(rs.at(0, "Remark")));
@@ -117,9 +108,7 @@ void FrmDebtDDDtl::save()
         return;
     }
     const qint32 account = CboAct->currentData().toInt();
-    const QString bill =
-        MainCls().GetFieldValue(QStringLiteral("Select Bill From AccountInfo where ID=") + QString::number(account)).toString();
-    if (bill != DebtBill.trimmed()) {
+    if (AccountCurrency(account) != DebtBill.trimmed()) {
         MsgBox(kOtherCurrency, mb::Exclamation);
         return;
     }

@@ -27,11 +27,6 @@ namespace {
 constexpr int kWidth = 620;
 constexpr int kHeight = 360;
 
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 QString yuan(Cents cents)
 {
     return FormatCents(cents) + QStringLiteral("元");
@@ -98,7 +93,7 @@ void FrmDebtDDtl::Form_Load()
     MainCls().SetGridHead(*GrdData, {QString(), QStringLiteral("发生日期"), QStringLiteral("发生金额"),
                                      utf8(t.repListAccountHead), utf8(t.repListPersonHead), QStringLiteral("备注")});
     MainCls().SetGridColWidth(*GrdData, {0, 1200, 1000, 1500, 1000, 2000});
-    Recordset rs = DbConnection.Execute(RepaymentListSql(DebtID));
+    Recordset rs = RepaymentList(DebtID);
     FillQuietly(*GrdData, rs);
     // Listed amounts, repaid and owed all to the cent, so the figures add up.
     const Cents repaid = ToCents(SumALL());

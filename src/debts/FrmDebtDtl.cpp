@@ -26,15 +26,6 @@ namespace {
 constexpr int kWidth = 420;
 constexpr int kHeight = 330;
 
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString ownerCondition()
-{
-    return QStringLiteral(" and UserID='") + MainCls().SingleStrConv(MainCls().PubLoginID()) + u'\'';
-}
 
 } // namespace
 
@@ -93,8 +84,7 @@ void FrmDebtDtl::Form_Load()
     resize(kWidth, kHeight);
     MainCls().FormAnimB4(this);
 
-    MainCls().IniCboWithID(*CboBill, QStringLiteral("SELECT acode,ANAME FROM ACT WHERE LEFT(ACODE,2)='20' and ")
-                                         + LiveRecord() + QStringLiteral(" order by acode"));
+    MainCls().IniCboWithID(*CboBill, Currencies());
     // Filling the currencies picked the first one, which filled the accounts.
     if (CboBill->count() == 0)
         CboAct->clear();
@@ -110,18 +100,15 @@ void FrmDebtDtl::Form_Load()
 void FrmDebtDtl::fillAccounts()
 {
     const QString bill = CboBill->currentIndex() < 0 ? QString() : QString::number(CboBill->currentData().toInt());
-    MainCls().IniCboWithID(*CboAct, QStringLiteral("select ID,AName from accountinfo Where Bill='")
-                                        + MainCls().SingleStrConv(bill)
-                                        + QStringLiteral("' and ") + LiveRecord()
-                                        + ownerCondition() + QStringLiteral(" order by ID"));
+    MainCls().IniCboWithID(*CboAct, AccountsInCurrency(bill));
 }
 
 void FrmDebtDtl::FillForm()
 {
-    const Recordset rs = DbConnection.Execute(QStringLiteral("Select * from Debt Where SID= ") + QString::number(DebtID));
+    const Recordset rs = LoanRow(DebtID);
     if (rs.RecordCount() == 0)
         return;
-    const QDate date = QDate::fromString(MainCls().NulltoStr(rs.at(0, "Bdate")), QStringLiteral("yyyy-MM-dd"));
+    const QDate date = QDate::fromString(MainCls().NulltoStr(rs.at(0, "Bdate")), QStringView(kDateForm));
     DTBdate->setDate(date.isValid() ? date : QDate::currentDate());
     TxtPerson->setText(MainCls().NulltoStr(rs.at(0, "Person")));
     TxtReason->setText(MainCls().NulltoStr(rs.at(0, "Reason")));

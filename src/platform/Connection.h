@@ -30,10 +30,7 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Properties set before Open, kept for compatibility with callers that
-    // set them; the engine always serialises and loads recordsets whole.
-    long IsolationLevel = 1048576;
-    int CursorLocation = 3;
+    // Set before Open.
     QString ConnectionString;
 
     // Opens the file named by the connection string. The file must exist and

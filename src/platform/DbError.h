@@ -18,4 +18,24 @@ private:
     QString description_;
 };
 
+// What a failed database action threw: a DbError's number and text, or -1
+// and the text of any other exception.
+struct DbFailure {
+    int number = 0;
+    QString description;
+};
+
+// The DbFailure of the exception being handled; call it only inside a catch
+// block for std::exception.
+inline DbFailure CaughtDbFailure()
+{
+    try {
+        throw;
+    } catch (const DbError& e) {
+        return {e.number(), e.description()};
+    } catch (const std::exception& e) {
+        return {-1, QString::fromLocal8Bit(e.what())};
+    }
+}
+
 } // namespace pellory

@@ -34,8 +34,6 @@ bool ConnectDb()
     DbFilePath = ModMain::DbFilePathFor(dir);
     ConnString = schema::connStringFor(DbFilePath);
     try {
-        DbConnection.IsolationLevel = 1048576;
-        DbConnection.CursorLocation = 3;
         DbConnection.ConnectionString = ConnString;
         DbConnection.Open();
         return true;

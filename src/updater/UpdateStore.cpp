@@ -80,8 +80,8 @@ ApplyResult ApplyStatements(const std::vector<StatementItem>& statements, const 
         // once: a second run waits here until the first has committed, and
         // then finds the version changed.
         const int still = DbConnection.ExecuteNonQuery(
-            QStringLiteral("Update para set VersionNo=VersionNo where trim(coalesce(VersionNo,''))='")
-            + ClsMainBase::SingleStrConv(fromVersion.trimmed()) + u'\'');
+            QStringLiteral("Update para set VersionNo=VersionNo where trim(coalesce(VersionNo,''))=?"),
+            {fromVersion.trimmed()});
         if (still != 1) {
             const QString now = InstalledVersion();
             if (still > 1 || now == fromVersion.trimmed())
@@ -100,8 +100,8 @@ ApplyResult ApplyStatements(const std::vector<StatementItem>& statements, const 
             }
         }
         item = 0;
-        const int changed = DbConnection.ExecuteNonQuery(QStringLiteral("Update para set VersionNo='")
-                                                         + ClsMainBase::SingleStrConv(version) + u'\'');
+        const int changed =
+            DbConnection.ExecuteNonQuery(QStringLiteral("Update para set VersionNo=?"), {Trim(version)});
         if (changed != 1)
             return failed(0, QStringLiteral("版本记录应有且只有一行，实有 %1 行").arg(changed));
         tx.commit();

@@ -106,8 +106,6 @@ TEST_F(StartupTest, OpensTheSharedConnectionReadsTheWebAddressAndCountsTheStart)
     EXPECT_EQ(ConnString, QStringLiteral("Data Source=") + env->dbPath()
                               + QStringLiteral(";Persist Security Info=False;Database Password=")
                               + QLatin1String(schema::kDbPassword));
-    EXPECT_EQ(DbConnection.IsolationLevel, 1048576);
-    EXPECT_EQ(DbConnection.CursorLocation, 3);
     EXPECT_EQ(WebSite, QStringLiteral("https://pellory.example/"));
     EXPECT_EQ(useCount(), QStringLiteral("1"));
     // Nobody is signed in and the main window waits for the splash.

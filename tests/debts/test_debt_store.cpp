@@ -4,6 +4,7 @@
 #include "debts/DebtStore.h"
 #include "debts_fixture.h"
 #include "platform/DbError.h"
+#include "support/HostileValues.h"
 
 #include <functional>
 #include <limits>
@@ -229,6 +230,46 @@ TEST_F(DebtStoreTest, ARefusedStatementLeavesNothingOfTheAction)
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(db().TransactionDepth(), 0);
     }
+}
+
+TEST_F(DebtStoreTest, HostileTextIsStoredExactlyByEveryWrite)
+{
+    const auto stored = [this](const char* table, const char* key, qint32 id, const char* field) {
+        return db().Execute(QStringLiteral("select %1 from %2 where %3=?").arg(QLatin1String(field), QLatin1String(table),
+                                                                                QLatin1String(key)),
+                            {id}).at(0, 0).toString();
+    };
+    const auto before = balances();
+    for (const QString& text : HostileValues()) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        LoanValues v = loan(100, kCash);
+        v.person = text;
+        v.reason = text;
+        v.remark = text;
+        const qint32 sid = AddLoan(DebtKind::Borrowed, v);
+        for (const char* field : {"Person", "Reason", "Remark"})
+            EXPECT_EQ(stored("Debt", "SID", sid, field), text) << field;
+        RepayValues r = repay(40, kBank);
+        r.person = text;
+        r.remark = text;
+        const qint32 sdid = AddRepayment(DebtKind::Borrowed, sid, r);
+        for (const char* field : {"RPerson", "Remark"})
+            EXPECT_EQ(stored("DebtDtl", "SDID", sdid, field), text) << field;
+
+        v.person = v.remark = r.person = r.remark = text + text.left(3);
+        EditLoan(DebtKind::Borrowed, sid, v);
+        EditRepayment(DebtKind::Borrowed, sdid, r);
+        EXPECT_EQ(stored("Debt", "SID", sid, "Person"), v.person);
+        EXPECT_EQ(stored("Debt", "SID", sid, "Remark"), v.remark);
+        EXPECT_EQ(stored("DebtDtl", "SDID", sdid, "RPerson"), r.person);
+        EXPECT_EQ(stored("DebtDtl", "SDID", sdid, "Remark"), r.remark);
+    }
+    // Only the rows written and their moves: each value one loan of 100 and
+    // one repayment of 40, nothing turned into another statement.
+    const qint64 n = HostileValues().size();
+    EXPECT_EQ(env->scalar("select count(*) from Debt").toLongLong(), n);
+    EXPECT_EQ(env->scalar("select count(*) from DebtDtl").toLongLong(), n);
+    EXPECT_EQ(deltasSince(before), (Deltas{{kCash, 100.0 * n}, {kBank, -40.0 * n}}));
 }
 
 } // namespace

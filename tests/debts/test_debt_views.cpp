@@ -12,10 +12,10 @@ using namespace debts;
 
 class DebtViewTest : public DebtTest {
 protected:
-    QStringList column(const QString& sql, int field)
+    QStringList column(const char* sql, int field) { return column(db().Execute(QString::fromUtf8(sql)), field); }
+    static QStringList column(const Recordset& rs, int field)
     {
         QStringList out;
-        const Recordset rs = db().Execute(sql);
         for (int r = 0; r < rs.RecordCount(); ++r)
             out << rs.at(r, field).toString();
         return out;
@@ -59,8 +59,8 @@ TEST_F(DebtViewTest, RepaidTotalsAndWhetherALoanIsStillOpen)
         ASSERT_EQ(rs.RecordCount(), 1);
         EXPECT_FALSE(rs.at(0, 0).isNull());
         EXPECT_DOUBLE_EQ(rs.at(0, 0).toDouble(), c.rtsum);
-        EXPECT_EQ(column(LoanListSql(DebtKind::Lent, false), 0).contains(QString::number(sid)), c.open);
-        EXPECT_TRUE(column(LoanListSql(DebtKind::Lent, true), 0).contains(QString::number(sid)));
+        EXPECT_EQ(column(LoanList(DebtKind::Lent, false), 0).contains(QString::number(sid)), c.open);
+        EXPECT_TRUE(column(LoanList(DebtKind::Lent, true), 0).contains(QString::number(sid)));
     }
     // The overview sums what is open: the first two loans and the deleted
     // repayment's; a settled loan leaves no "0.00" behind.
@@ -73,7 +73,7 @@ TEST_F(DebtViewTest, DeletedLoansLeaveBothListsAndTheOverview)
     const qint32 sid = AddLoan(DebtKind::Borrowed, loan(1000, kCash));
     DeleteLoan(DebtKind::Borrowed, sid);
     EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from VDebtInfo where SID=%1").arg(sid)), "0");
-    EXPECT_TRUE(column(LoanListSql(DebtKind::Borrowed, true), 0).isEmpty());
+    EXPECT_TRUE(column(LoanList(DebtKind::Borrowed, true), 0).isEmpty());
     EXPECT_EQ(env->scalar("select count(*) from VDebtRemain"), "0");
 }
 
@@ -95,12 +95,12 @@ TEST_F(DebtViewTest, ListsShowOneKindOfTheSignedInUserByDateWithTheirColumns)
             out << QString::number(s.toDouble());
         return out;
     };
-    EXPECT_EQ(ids(column(LoanListSql(DebtKind::Borrowed, false), 0)),
+    EXPECT_EQ(ids(column(LoanList(DebtKind::Borrowed, false), 0)),
               (QStringList{QString::number(b), QString::number(a)}));
-    EXPECT_EQ(ids(column(LoanListSql(DebtKind::Borrowed, true), 0)),
+    EXPECT_EQ(ids(column(LoanList(DebtKind::Borrowed, true), 0)),
               (QStringList{QString::number(b), QString::number(settled), QString::number(a)}));
 
-    const Recordset rs = db().Execute(LoanListSql(DebtKind::Borrowed, false));
+    const Recordset rs = LoanList(DebtKind::Borrowed, false);
     ASSERT_EQ(rs.FieldCount(), 8);
     QStringList row;
     for (int f = 0; f < 8; ++f)
@@ -117,8 +117,8 @@ TEST_F(DebtViewTest, RepaymentListKeepsRepaymentsIntoDeletedAccounts)
     AddRepayment(DebtKind::Borrowed, sid, second);
     DeleteRepayment(DebtKind::Borrowed, AddRepayment(DebtKind::Borrowed, sid, repay(1, kBank)));
     env->exec("update AccountInfo set RecStatus='D' where ID=2");
-    EXPECT_EQ(column(RepaymentListSql(sid), 3), (QStringList{"现金", "工行"}));
-    EXPECT_EQ(column(RepaymentListSql(sid), 2), (QStringList{"200", "300"}));
+    EXPECT_EQ(column(RepaymentList(sid), 3), (QStringList{"现金", "工行"}));
+    EXPECT_EQ(column(RepaymentList(sid), 2), (QStringList{"200", "300"}));
 }
 
 } // namespace

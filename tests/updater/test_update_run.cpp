@@ -5,6 +5,7 @@
 
 #include "platform/FlexGrid.h"
 #include "platform/WindowFinder.h"
+#include "support/HostileValues.h"
 #include "updater/UpdateStore.h"
 
 #include <QElapsedTimer>
@@ -533,6 +534,22 @@ TEST_F(TwoRuns, ARunThatWaitsForAnotherSeesItsVersion)
     EXPECT_FALSE(mine.ok);
     EXPECT_TRUE(mine.error.contains(QStringLiteral("1.10.0"))) << mine.error.toStdString();
     EXPECT_EQ(useCount(), before + 100);
+}
+
+// A version text from the update list is a value of the statements that
+// check and move the version row, never a piece of them.
+TEST_F(TwoRuns, AnyVersionTextIsStoredAsGivenAndFoundByTheNextRun)
+{
+    QString from = version();
+    const qint64 before = useCount();
+    for (const QString& next : HostileValues()) {
+        SCOPED_TRACE(next.left(40).toStdString());
+        const UpdateStore::ApplyResult r = UpdateStore::ApplyStatements(counterPlus100(), next, from);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(UpdateStore::InstalledVersion(), next);
+        from = next;
+    }
+    EXPECT_EQ(useCount(), before + 100 * HostileValues().size());
 }
 
 } // namespace
