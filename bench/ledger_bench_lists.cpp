@@ -203,12 +203,14 @@ void BM_RangeTotalsFloor(benchmark::State& state)
 {
     bench::OnHundredThousandLedger on;
     const QString group = QStringLiteral("90");
-    const QByteArray items = bench::EngineText(recordlist::ItemsSql(group));
-    const QByteArray amounts = bench::EngineText(recordlist::RangeAmountsSql(
-        Ledger::kUser, group, QDate(2023, 1, 1), QDate(2023, 12, 31), std::nullopt));
+    const recordlist::Statement items = recordlist::ItemsStatement(group);
+    const recordlist::Statement amounts =
+        recordlist::RangeAmounts(Ledger::kUser, group, QDate(2023, 1, 1), QDate(2023, 12, 31), std::nullopt);
+    const QByteArray itemsText = bench::EngineText(items.sql);
+    const QByteArray amountsText = bench::EngineText(amounts.sql);
     qint64 rows = 0;
     for (auto _ : state)
-        rows = bench::StepAll(items) + bench::StepAll(amounts);
+        rows = bench::StepAll(itemsText, items.params) + bench::StepAll(amountsText, amounts.params);
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_RangeTotalsFloor)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);

@@ -156,7 +156,7 @@ void FrmEnOut::Form_Load()
         DTB->setDate(ClsMainBase::MonFirstDay(today));
         DTE->setDate(today);
         ledger::PlaceWindow(this, kWidthTwips, kHeightTwips);
-        ledger::FillKeyedLists(*CboActName, *LstActName, recordlist::AccountsSql(MainCls().PubLoginID()));
+        ledger::FillKeyedLists(*CboActName, *LstActName, recordlist::Accounts(MainCls().PubLoginID()));
         CboClass->clear();
         LstClass->clear();
         CboClass->addItems({QStringLiteral("收入"), QStringLiteral("支出")});
@@ -213,15 +213,15 @@ void FrmEnOut::FillItemTotals(const QString& accountId, bool income, const QDate
     if (!ok)
         return;
     const QString group = income ? QStringLiteral("80") : QStringLiteral("90");
-    Recordset items = DbConnection.Execute(recordlist::ItemsSql(group));
+    Recordset items = recordlist::Items(group);
     if (items.RecordCount() == 0)
         return;
     MainCls().SetFillGridRec(*GrdData, items);
     setHeads();
 
     const std::optional<qint64> only = byAccount ? std::optional<qint64>(account) : std::nullopt;
-    const Recordset rs =
-        DbConnection.Execute(recordlist::RangeAmountsSql(MainCls().PubLoginID(), group, begin, end, only));
+    const recordlist::Statement range = recordlist::RangeAmounts(MainCls().PubLoginID(), group, begin, end, only);
+    const Recordset rs = DbConnection.Execute(range.sql, range.params);
     // Each item's cents, added up by the database.
     QHash<QString, Cents> sums;
     MessagePump pump;

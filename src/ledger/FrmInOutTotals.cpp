@@ -8,6 +8,7 @@
 #include "ledger/FrmDetail.h"
 #include "ledger/LedgerMenus.h"
 #include "ledger/MonthTotalsStore.h"
+#include "ledger/RecordListStore.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/FlexGrid.h"
@@ -108,11 +109,6 @@ constexpr const char16_t* kCashType = u"0100";
 constexpr int kWidthTwips = 13200;
 constexpr int kHeightTwips = 7500;
 
-QString loginText()
-{
-    return MainCls().SingleStrConv(MainCls().PubLoginID());
-}
-
 QString liveItemsSql(const QString& group)
 {
     return QStringLiteral("SELECT acode,aname FROM act where left(acode,2)='") + group + QStringLiteral("' and ")
@@ -189,9 +185,7 @@ FrmInOutTotals::FrmInOutTotals(RecordKind kind, QWidget* parent) : QWidget(paren
 
 void FrmInOutTotals::Form_Load()
 {
-    ledger::FillKeyedLists(*CboActName, *LstActName,
-                           QStringLiteral("select ID,AName from accountinfo where ") + LiveRecord()
-                               + QStringLiteral(" and UserID='") + loginText() + QStringLiteral("' order by ID"));
+    ledger::FillKeyedLists(*CboActName, *LstActName, recordlist::Accounts(MainCls().PubLoginID()));
     {
         const QSignalBlocker quiet(DTPicker);
         DTPicker->setDate(QDate::currentDate());

@@ -186,7 +186,7 @@ void FrmSUM::Form_Load()
         DTB->setDate(ClsMainBase::MonFirstDay(today));
         DTE->setDate(today);
 
-        ledger::FillKeyedLists(*CboActName, *LstActName, recordlist::AccountsSql(login));
+        ledger::FillKeyedLists(*CboActName, *LstActName, recordlist::Accounts(login));
 
         CboEnOut->clear();
         LstEnOut->clear();
@@ -196,7 +196,7 @@ void FrmSUM::Form_Load()
 
         CboClass->clear();
         LstClass->clear();
-        const Recordset items = DbConnection.Execute(recordlist::ItemsSql(QString()));
+        const Recordset items = recordlist::Items(QString());
         MessagePump pump;
         for (int r = 0; r < items.RecordCount(); ++r) {
             pump.run();

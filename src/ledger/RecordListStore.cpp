@@ -1,24 +1,11 @@
 #include "ledger/RecordListStore.h"
 
 #include "core/ClsMain.h"
+#include "core/Globals.h"
 #include "core/SqlPieces.h"
 #include "platform/Amount.h"
 
 namespace pellory::recordlist {
-
-namespace {
-
-QString quoted(const QString& text)
-{
-    return u'\'' + MainCls().SingleStrConv(text) + u'\'';
-}
-
-QString dateText(const QDate& date)
-{
-    return u'\'' + DateText(date) + u'\'';
-}
-
-} // namespace
 
 QString ContainsPattern(const QString& text)
 {
@@ -105,32 +92,49 @@ Statement List(const RecordFilter& f)
     return st;
 }
 
-QString AccountsSql(const QString& login)
+Recordset Accounts(const QString& login)
 {
-    return QStringLiteral("select id,aname from accountinfo Where ") + LiveRecord() + QStringLiteral(" and UserID=")
-        + quoted(login) + QStringLiteral(" order by id");
+    return DbConnection.Execute(QStringLiteral("select id,aname from accountinfo Where ") + LiveRecord()
+                                    + QStringLiteral(" and UserID=? order by id"),
+                                {login.trimmed()});
 }
 
-QString ItemsSql(const QString& group)
+Statement ItemsStatement(const QString& group)
 {
-    const QString groups = group.isEmpty()
-        ? QStringLiteral("(left(acode,2)='80' or left(acode,2)='90')")
-        : QStringLiteral("left(acode,2)=") + quoted(group);
-    return QStringLiteral("SELECT acode,aname FROM act where ") + groups
-        + QStringLiteral(" and ") + LiveRecord() + QStringLiteral(" order by acode");
+    Statement st;
+    st.sql = QStringLiteral("SELECT acode,aname FROM act where ");
+    if (group.isEmpty()) {
+        st.sql += QStringLiteral("(left(acode,2)='80' or left(acode,2)='90')");
+    } else {
+        st.sql += QStringLiteral("left(acode,2)=?");
+        st.params.push_back(group);
+    }
+    st.sql += QStringLiteral(" and ") + LiveRecord() + QStringLiteral(" order by acode");
+    return st;
 }
 
-QString RangeAmountsSql(const QString& login, const QString& group, const QDate& begin, const QDate& end,
-                        std::optional<qint64> account)
+Recordset Items(const QString& group)
 {
-    QString sql = QStringLiteral("Select Acode,sum(") + SqlCents(QStringLiteral("Amount"))
-        + QStringLiteral(") from InExData where left(acode,2)=") + quoted(group)
-        + QStringLiteral(" and sdate>=") + dateText(begin) + QStringLiteral(" and sdate<=") + dateText(end);
-    if (account)
-        sql += QStringLiteral(" and actid=") + QString::number(*account);
-    else
-        sql += QStringLiteral(" and IsSum<>'N'");
-    return sql + QStringLiteral(" and UserID=") + quoted(login) + QStringLiteral(" group by Acode");
+    const Statement st = ItemsStatement(group);
+    return DbConnection.Execute(st.sql, st.params);
+}
+
+Statement RangeAmounts(const QString& login, const QString& group, const QDate& begin, const QDate& end,
+                       std::optional<qint64> account)
+{
+    Statement st;
+    st.sql = QStringLiteral("Select Acode,sum(") + SqlCents(QStringLiteral("Amount"))
+        + QStringLiteral(") from InExData where left(acode,2)=? and sdate>=? and sdate<=?");
+    st.params = {group, DateText(begin), DateText(end)};
+    if (account) {
+        st.sql += QStringLiteral(" and actid=?");
+        st.params.push_back(static_cast<std::int64_t>(*account));
+    } else {
+        st.sql += QStringLiteral(" and IsSum<>'N'");
+    }
+    st.sql += QStringLiteral(" and UserID=? group by Acode");
+    st.params.push_back(login.trimmed());
+    return st;
 }
 
 } // namespace pellory::recordlist

@@ -5,6 +5,7 @@
 // over a range. Both read the same records: live ones (neither deleted nor
 // hidden with their account; no status at all is live) of live accounts and
 // live items.
+#include "platform/Recordset.h"
 #include "platform/Value.h"
 
 #include <QDate>
@@ -53,10 +54,11 @@ Statement List(const RecordFilter& filter);
 QString ContainsPattern(const QString& text);
 
 // The user's live accounts (id, name) in id order.
-QString AccountsSql(const QString& login);
+Recordset Accounts(const QString& login);
 // The live items of group "80" or "90" (code, name), or of both when group is
 // "", in code order.
-QString ItemsSql(const QString& group);
+Statement ItemsStatement(const QString& group);
+Recordset Items(const QString& group);
 
 // The item code and the total in whole cents (each record counted to its
 // nearest cent) of the live records of a group ("80" or "90") over a date
@@ -65,8 +67,8 @@ QString ItemsSql(const QString& group);
 // (transfer halves left out: money moved between one's own accounts is
 // neither earned nor spent). One statement for every item: the records of
 // the range are read once instead of once per item.
-QString RangeAmountsSql(const QString& login, const QString& group, const QDate& begin, const QDate& end,
-                        std::optional<qint64> account);
+Statement RangeAmounts(const QString& login, const QString& group, const QDate& begin, const QDate& end,
+                       std::optional<qint64> account);
 
 } // namespace recordlist
 } // namespace pellory
