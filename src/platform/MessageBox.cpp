@@ -136,7 +136,9 @@ int QtMessageService::show(const QString& text, int style, const QString& title)
     QPointer<QMessageBox> guard = new QMessageBox(QApplication::activeWindow());
     QMessageBox& box = *guard;
     box.setWindowTitle(title);
-    SetWrappingText(box, text);
+    // The icon first: setting it lays the box out anew around the box's own
+    // label, which would leave the wrapping label out of the layout and the
+    // box sized for a text it no longer shows.
     switch (style & 0x70) {
     case mb::Critical: box.setIcon(QMessageBox::Critical); break;
     case mb::Question: box.setIcon(QMessageBox::Question); break;
@@ -144,6 +146,7 @@ int QtMessageService::show(const QString& text, int style, const QString& title)
     case mb::Information: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
+    SetWrappingText(box, text);
     const bool second = (style & 0x300) == mb::DefaultButton2;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton first = QMessageBox::Ok;
