@@ -327,6 +327,32 @@ bool addSalvagedRows(PageSalvage& pages, sqlite3* to, const QString& table, cons
     return true;
 }
 
+// Takes out the rows whose record runs on into a damaged overflow page: the
+// copy through the tree may hold them with the damaged part zeroed. They
+// count as lost.
+bool dropUnreadableRows(PageSalvage& pages, sqlite3* to, const QString& table, qint64& kept, QString& error)
+{
+    const std::vector<qint64> rowids = pages.unreadableRows(table);
+    if (rowids.empty())
+        return true;
+    Statement drop;
+    if (!drop.prepare(to, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(KeyedFile::quoted(table)))) {
+        error = engineText(to);
+        return false;
+    }
+    for (const qint64 rowid : rowids) {
+        sqlite3_reset(drop.get());
+        sqlite3_bind_int64(drop.get(), 1, rowid);
+        if (sqlite3_step(drop.get()) != SQLITE_DONE) {
+            error = engineText(to);
+            return false;
+        }
+        kept -= sqlite3_changes(to);
+    }
+    sqlite3_reset(drop.get());
+    return true;
+}
+
 RepairResult failed(const QString& detail, const QString& newPath)
 {
     if (!newPath.isEmpty()) {
@@ -446,6 +472,8 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
             if (PageSalvage* p = salvage()) {
                 const std::optional<TableShape> shape = shapeOf(source.handle(), row.name);
                 if (shape && !addSalvagedRows(*p, target.handle(), row.name, *shape, rows.kept, error))
+                    return failed(error, newPath);
+                if (!dropUnreadableRows(*p, target.handle(), row.name, rows.kept, error))
                     return failed(error, newPath);
             }
             const std::optional<qint64> had = countRows(source, row.name, *schema);
