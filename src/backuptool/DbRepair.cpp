@@ -4,6 +4,7 @@
 #include "backuptool/KeyedFile.h"
 #include "backuptool/PageSalvage.h"
 #include "backuptool/ProgramsGuard.h"
+#include "platform/DbCause.h"
 #include "core/Schema.h"
 
 #include <QDir>
@@ -415,6 +416,10 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
     // The rebuilt file takes the database's name: no program may hold it.
     ProgramsGuard guard;
     if (!guard.acquire()) {
+        // Nothing can be written beside the database: the rebuilt file
+        // could not be made there either.
+        if (!guard.failure().isEmpty())
+            return failed(dbCauseSentence(DbCause::Folder) + QStringLiteral("\n") + guard.failure(), QString());
         result.kind = RepairResult::ProgramRunning;
         return result;
     }

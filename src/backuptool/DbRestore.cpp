@@ -2,6 +2,7 @@
 
 #include "backuptool/KeyedFile.h"
 #include "backuptool/ProgramsGuard.h"
+#include "platform/DbCause.h"
 #include "core/BackupFile.h"
 #include "core/Schema.h"
 
@@ -147,6 +148,13 @@ RestoreResult RestoreDatabase(const QString& backupPath, const QString& dbPath, 
     // From here to the rename neither program may start on the file.
     ProgramsGuard guard;
     if (!guard.acquire()) {
+        if (!guard.failure().isEmpty()) {
+            // Nothing can be written beside the database: no copy could take
+            // its place either.
+            result.kind = RestoreResult::ReplaceFailed;
+            result.reason = dbCauseSentence(DbCause::Folder) + QStringLiteral("\n(") + guard.failure() + u')';
+            return result;
+        }
         result.kind = RestoreResult::ProgramRunning;
         return result;
     }

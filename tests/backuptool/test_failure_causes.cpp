@@ -1,6 +1,7 @@
 // What a user reads when the database file fails: for each common cause, over
 // a save, the start-up, a backup and a restore, the first line of the box is a
 // Chinese sentence that names the cause; the engine's words come after it.
+#include "backuptool/DbRepair.h"
 #include "backuptool/DbRestore.h"
 #include "backuptool_fixture.h"
 #include "core/BackupFile.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -336,4 +338,38 @@ TEST(FailureCauseText, TheEngineWordsFollowTheSentenceAndOwnRefusalsStayAsTheyAr
         EXPECT_EQ(report[1], QStringLiteral("ErrNumber: ") + QString::number(c.number));
         EXPECT_EQ(report[2], QStringLiteral("ErrDescription:") + c.text);
     }
+}
+
+// A system folder nothing can be written into is no program that runs: the
+// restore and the repair say what is wrong with the folder and change
+// nothing.
+TEST_F(FailureCauseTest, AFolderThatCannotBeWrittenIsNotTakenForARunningProgram)
+{
+    DbConnection.Close();
+    const QString path = env->dbPath();
+    const QString chosen = env->root() + QStringLiteral("/chosen.bak");
+    ASSERT_TRUE(QFile::copy(path, chosen));
+    const int pages = static_cast<int>(QFileInfo(path).size() / 1024);
+    damageFilePage(path, pages, 1024);
+    const QByteArray damaged = readAll(path);
+    // No program has run here yet: the locks' files are still to be made.
+    for (const QString& lock : QDir(env->systemDir()).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(env->systemDir() + u'/' + lock));
+    ReadOnly folder(env->systemDir());
+    if (!folder.done())
+        GTEST_SKIP() << "this file system cannot make a folder read-only for the user running the tests";
+    const QDateTime when(QDate(2024, 5, 1), QTime(9, 0));
+
+    const RestoreResult restored = RestoreDatabase(
+        chosen, path, [](const QString& s, const QString& t) { return QFile::copy(s, t); }, when);
+    EXPECT_NE(restored.kind, RestoreResult::ProgramRunning);
+    EXPECT_NE(restored.kind, RestoreResult::Restored);
+    EXPECT_TRUE(restored.reason.startsWith(dbCauseSentence(DbCause::Folder))) << restored.reason.toStdString();
+
+    const RepairResult repaired = RepairDb(path, when);
+    EXPECT_NE(repaired.kind, RepairResult::ProgramRunning);
+    EXPECT_NE(repaired.kind, RepairResult::Repaired);
+    EXPECT_TRUE(RepairMessage(repaired).contains(dbCauseSentence(DbCause::Folder)))
+        << RepairMessage(repaired).toStdString();
+    EXPECT_EQ(readAll(path), damaged);
 }
