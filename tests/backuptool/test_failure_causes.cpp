@@ -373,3 +373,18 @@ TEST_F(FailureCauseTest, AFolderThatCannotBeWrittenIsNotTakenForARunningProgram)
         << RepairMessage(repaired).toStdString();
     EXPECT_EQ(readAll(path), damaged);
 }
+
+// A first start in a system folder nothing can be written into: the program
+// cannot even make its lock beside the database, and says so as it says it
+// of the folder elsewhere.
+TEST_F(FailureCauseTest, AFirstStartInAFolderThatCannotBeWrittenNamesTheFolder)
+{
+    DbConnection.Close();
+    ConnString = env->connString();
+    for (const QString& lock : QDir(env->systemDir()).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(env->systemDir() + u'/' + lock));
+    ReadOnly folder(env->systemDir());
+    if (!folder.done())
+        GTEST_SKIP() << "this file system cannot make a folder read-only for the user running the tests";
+    EXPECT_EQ(startUp(), dbCauseSentence(DbCause::Folder)) << boxes.lastText().toStdString();
+}
