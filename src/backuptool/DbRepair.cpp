@@ -486,6 +486,23 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
         }
         result.tables.push_back(rows);
     }
+    // A row whose damaged overflow page is the last thing its table's copy
+    // reads comes through with that part zeroed and nothing after it fails:
+    // the copy saw no damage. The pages say which rows those are.
+    if (PageSalvage* p = salvage()) {
+        for (TableRows& rows : result.tables) {
+            if (!p->damaged(rows.table))
+                continue;
+            const qint64 before = rows.kept;
+            QString error;
+            if (!dropUnreadableRows(*p, target.handle(), rows.table, rows.kept, error))
+                return failed(error, newPath);
+            if (rows.kept != before && rows.lost == 0) {
+                const std::optional<qint64> had = countRows(source, rows.table, *schema);
+                rows.lost = had ? qMax<qint64>(0, *had - rows.kept) : -1;
+            }
+        }
+    }
     // A file without its users, groups or parameters cannot be signed into:
     // the damaged original is still worth more than that.
     {
