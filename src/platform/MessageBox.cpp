@@ -119,10 +119,14 @@ void QtMessageService::SetWrappingText(QMessageBox& box, const QString& text)
     auto* shown = new WrappingLabel(text, &box);
     shown->setAlignment(own->alignment());
     shown->setContentsMargins(own->contentsMargins());
-    if (!box.layout()->replaceWidget(own, shown)) {
+    // The layout hands back the old label's item: deleting it leaves the
+    // label itself, which stays hidden in the box.
+    QLayoutItem* replaced = box.layout()->replaceWidget(own, shown);
+    if (!replaced) {
         delete shown;
         return;
     }
+    delete replaced;
     own->setObjectName(QStringLiteral("pellory_msgbox_unwrapped_label"));
     own->hide();
     shown->setObjectName(name);
