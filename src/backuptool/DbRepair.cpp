@@ -4,6 +4,7 @@
 #include "backuptool/KeyedFile.h"
 #include "backuptool/PageSalvage.h"
 #include "backuptool/ProgramsGuard.h"
+#include "platform/DbCause.h"
 #include "core/Schema.h"
 
 #include <QDir>
@@ -327,6 +328,32 @@ bool addSalvagedRows(PageSalvage& pages, sqlite3* to, const QString& table, cons
     return true;
 }
 
+// Takes out the rows whose record runs on into a damaged overflow page: the
+// copy through the tree may hold them with the damaged part zeroed. They
+// count as lost.
+bool dropUnreadableRows(PageSalvage& pages, sqlite3* to, const QString& table, qint64& kept, QString& error)
+{
+    const std::vector<qint64> rowids = pages.unreadableRows(table);
+    if (rowids.empty())
+        return true;
+    Statement drop;
+    if (!drop.prepare(to, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(KeyedFile::quoted(table)))) {
+        error = engineText(to);
+        return false;
+    }
+    for (const qint64 rowid : rowids) {
+        sqlite3_reset(drop.get());
+        sqlite3_bind_int64(drop.get(), 1, rowid);
+        if (sqlite3_step(drop.get()) != SQLITE_DONE) {
+            error = engineText(to);
+            return false;
+        }
+        kept -= sqlite3_changes(to);
+    }
+    sqlite3_reset(drop.get());
+    return true;
+}
+
 RepairResult failed(const QString& detail, const QString& newPath)
 {
     if (!newPath.isEmpty()) {
@@ -389,6 +416,10 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
     // The rebuilt file takes the database's name: no program may hold it.
     ProgramsGuard guard;
     if (!guard.acquire()) {
+        // Nothing can be written beside the database: the rebuilt file
+        // could not be made there either.
+        if (!guard.failure().isEmpty())
+            return failed(dbCauseSentence(DbCause::Folder) + QStringLiteral("\n") + guard.failure(), QString());
         result.kind = RepairResult::ProgramRunning;
         return result;
     }
@@ -447,11 +478,30 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
                 const std::optional<TableShape> shape = shapeOf(source.handle(), row.name);
                 if (shape && !addSalvagedRows(*p, target.handle(), row.name, *shape, rows.kept, error))
                     return failed(error, newPath);
+                if (!dropUnreadableRows(*p, target.handle(), row.name, rows.kept, error))
+                    return failed(error, newPath);
             }
             const std::optional<qint64> had = countRows(source, row.name, *schema);
             rows.lost = had ? qMax<qint64>(0, *had - rows.kept) : -1;
         }
         result.tables.push_back(rows);
+    }
+    // A row whose damaged overflow page is the last thing its table's copy
+    // reads comes through with that part zeroed and nothing after it fails:
+    // the copy saw no damage. The pages say which rows those are.
+    if (PageSalvage* p = salvage()) {
+        for (TableRows& rows : result.tables) {
+            if (!p->damaged(rows.table))
+                continue;
+            const qint64 before = rows.kept;
+            QString error;
+            if (!dropUnreadableRows(*p, target.handle(), rows.table, rows.kept, error))
+                return failed(error, newPath);
+            if (rows.kept != before && rows.lost == 0) {
+                const std::optional<qint64> had = countRows(source, rows.table, *schema);
+                rows.lost = had ? qMax<qint64>(0, *had - rows.kept) : -1;
+            }
+        }
     }
     // A file without its users, groups or parameters cannot be signed into:
     // the damaged original is still worth more than that.

@@ -2,12 +2,14 @@
 
 #include "backuptool/KeyedFile.h"
 #include "backuptool/ProgramsGuard.h"
+#include "platform/DbCause.h"
 #include "core/BackupFile.h"
 #include "core/Schema.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QDir>
+#include <sqlite3.h>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -72,8 +74,13 @@ QString WhyNotADatabase(const QString& path)
     if (QFileInfo(path).size() == 0)
         return QStringLiteral("所选文件是空的（0 字节），不是本系统的数据文件。");
     KeyedFile file;
-    if (!file.open(path, KeyedFile::Mode::ReadOnly))
+    if (!file.open(path, KeyedFile::Mode::ReadOnly)) {
+        // The key opened its first page, but the file is cut short or its
+        // pages are broken: this system's file, damaged.
+        if ((file.errorNumber() & 0xff) == SQLITE_CORRUPT)
+            return QStringLiteral("所选文件已损坏（%1）。").arg(file.errorText());
         return QStringLiteral("所选文件不是本系统的数据文件（无法用数据库密码打开：%1）。").arg(file.errorText());
+    }
     QString problem;
     if (!file.integrityOk(&problem))
         return QStringLiteral("所选文件已损坏（%1）。").arg(problem);
@@ -147,6 +154,13 @@ RestoreResult RestoreDatabase(const QString& backupPath, const QString& dbPath, 
     // From here to the rename neither program may start on the file.
     ProgramsGuard guard;
     if (!guard.acquire()) {
+        if (!guard.failure().isEmpty()) {
+            // Nothing can be written beside the database: no copy could take
+            // its place either.
+            result.kind = RestoreResult::ReplaceFailed;
+            result.reason = dbCauseSentence(DbCause::Folder) + QStringLiteral("\n(") + guard.failure() + u')';
+            return result;
+        }
         result.kind = RestoreResult::ProgramRunning;
         return result;
     }

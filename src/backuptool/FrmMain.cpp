@@ -183,16 +183,20 @@ void FrmMain::CmdBackup_Click()
         return;
     const QString target = backup::TargetPath(folder, Now());
     bool ok = false;
+    QString lockError;
     busy([&] {
         try {
             ok = backup::CopyUnderReadLock(
-                source, [&] { return SafeFilesCopy(this, source, target); }, BusyWaitMs);
+                source, [&] { return SafeFilesCopy(this, source, target); }, BusyWaitMs, &lockError);
         } catch (...) {
             ok = false;
         }
     });
     if (!ok) {
-        MsgBox(QStringLiteral("备份失败!"), mb::Critical, QStringLiteral("错误"));
+        // A file that could not be read (busy, foreign, damaged) says why;
+        // a copy that failed has already said so itself.
+        MsgBox(lockError.isEmpty() ? QStringLiteral("备份失败!") : QStringLiteral("备份失败!\n") + lockError,
+               mb::Critical, QStringLiteral("错误"));
         return;
     }
     settings::SaveSetting(QLatin1String(kProgramName), QLatin1String(backup::kSettingSection),

@@ -266,7 +266,8 @@ bool PageSalvage::readPayload(const QByteArray& p, int at, qint64 size, QByteArr
 // The rows of one table leaf page; false when the page is no table leaf or
 // its cell list is malformed. A row whose payload cannot be read is left
 // out. `width` is the number of values in its first record.
-bool PageSalvage::leafRows(int number, std::vector<StoredRow>& out, bool keepRows, int* width)
+bool PageSalvage::leafRows(int number, std::vector<StoredRow>& out, bool keepRows, int* width,
+                           std::vector<qint64>* unreadable)
 {
     const QByteArray* p = page(number);
     if (!p)
@@ -286,8 +287,11 @@ bool PageSalvage::leafRows(int number, std::vector<StoredRow>& out, bool keepRow
         if (at < h + 8 || at >= usable_ || !varint(*p, at, usable_, size) || !varint(*p, at, usable_, rowid))
             return false;
         // A row whose overflow pages are damaged is lost alone.
-        if (!readPayload(*p, at, size, payload) || !parseRecord(payload, row.values))
+        if (!readPayload(*p, at, size, payload) || !parseRecord(payload, row.values)) {
+            if (unreadable)
+                unreadable->push_back(rowid);
             continue;
+        }
         row.rowid = rowid;
         if (width && rows.empty())
             *width = static_cast<int>(row.values.size());
@@ -467,6 +471,23 @@ std::vector<StoredRow> PageSalvage::rows(const QString& table)
     out.erase(std::unique(out.begin(), out.end(), [](const StoredRow& a, const StoredRow& b) { return a.rowid == b.rowid; }),
               out.end());
     return out;
+}
+
+std::vector<qint64> PageSalvage::unreadableRows(const QString& table)
+{
+    if (!orphansAssigned_)
+        assignOrphans();
+    std::vector<StoredRow> readable;
+    std::vector<qint64> bad;
+    for (const int number : leaves_[table])
+        leafRows(number, readable, true, nullptr, &bad);
+    std::set<qint64> whole;
+    for (const StoredRow& row : readable)
+        whole.insert(row.rowid);
+    std::sort(bad.begin(), bad.end());
+    bad.erase(std::unique(bad.begin(), bad.end()), bad.end());
+    bad.erase(std::remove_if(bad.begin(), bad.end(), [&](qint64 rowid) { return whole.count(rowid) > 0; }), bad.end());
+    return bad;
 }
 
 } // namespace pellory::backuptool

@@ -60,6 +60,11 @@ public:
     // fit this table and no other damaged one. Sorted by rowid, no rowid
     // twice.
     std::vector<StoredRow> rows(const QString& table);
+    // The rowids on the table's intact leaves whose record runs on into a
+    // damaged overflow page, and that no intact leaf holds whole. The engine
+    // may hand such a row out with the damaged part zeroed before it notices
+    // the damage: no copy of it can be trusted.
+    std::vector<qint64> unreadableRows(const QString& table);
 
     int pageCount() const { return pageCount_; }
     // The b-tree kind byte of a page (0x0D table leaf, 0x05 inner table page,
@@ -77,7 +82,8 @@ private:
     const QByteArray* page(int number);
     void walkTree(int root, const QString& owner, bool isTable);
     bool markOverflow(int first, const QString& owner);
-    bool leafRows(int number, std::vector<StoredRow>& out, bool keepRows, int* width) ;
+    bool leafRows(int number, std::vector<StoredRow>& out, bool keepRows, int* width,
+                  std::vector<qint64>* unreadable = nullptr);
     bool readPayload(const QByteArray& p, int at, qint64 size, QByteArray& payload) ;
     void assignOrphans();
 

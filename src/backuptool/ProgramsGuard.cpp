@@ -21,7 +21,9 @@ bool ProgramsGuard::acquire()
 {
     if (held())
         return true;
+    failure_.clear();
     if (!main_.tryLock() || !update_.tryLock() || MainWindowFound()) {
+        failure_ = !main_.failure().isEmpty() ? main_.failure() : update_.failure();
         release();
         return false;
     }
@@ -36,8 +38,10 @@ void ProgramsGuard::release()
 
 bool AnyProgramRunning()
 {
+    // A lock file that cannot be made (a folder nothing can be written
+    // into) is no program running: the step that needs the folder says so.
     ProgramsGuard guard;
-    return !guard.acquire();
+    return !guard.acquire() && guard.failure().isEmpty();
 }
 
 } // namespace pellory::backuptool

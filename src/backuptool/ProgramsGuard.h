@@ -27,14 +27,19 @@ public:
     bool acquire();
     void release();
     bool held() const { return main_.isLocked() && update_.isLocked(); }
+    // After a failed acquire: the system's words when a lock file could not
+    // be used at all (a folder nothing can be written into), "" when a
+    // program holds its lock.
+    QString failure() const { return failure_; }
 
 private:
     windows::InstanceLock main_;
     windows::InstanceLock update_;
+    QString failure_;
 };
 
 // Whether the main program or the update program runs (the locks are only
-// tried, not kept).
+// tried, not kept). A lock file that cannot be used counts as no program.
 bool AnyProgramRunning();
 
 } // namespace pellory::backuptool

@@ -108,7 +108,10 @@ QString DbFilePathFor(const QString& systemPath)
 
 QString LockFailureText(const QString& lockFile, const QString& reason)
 {
-    return QStringLiteral("程序不能启动：无法使用单实例锁文件\n") + lockFile + QStringLiteral("\n") + reason;
+    // The lock lies beside the database: when it cannot be made there, the
+    // folder is what the user must look at, as for the database itself.
+    return dbCauseSentence(DbCause::Folder) + QStringLiteral("\n程序不能启动：无法使用单实例锁文件 ") + lockFile
+        + QStringLiteral("\n") + reason;
 }
 
 QString StartErrorText(int number, const QString& description)

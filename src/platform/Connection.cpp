@@ -243,8 +243,10 @@ Query::Query(Connection& conn, const QString& sql, const Connection::Params& par
 {
     if (!conn.db_)
         throw DbError(SQLITE_MISUSE, QStringLiteral("数据库连接没有打开"));
-    if (sql.contains(QChar(0)))
-        throw DbError(SQLITE_ERROR, QStringLiteral("输入的文字中含有空字符（NUL），不能保存，请删除后再试。"));
+    // A filter read from a box: nothing is saved, but the statement cannot
+    // carry a NUL or half a character either.
+    if (const QString reason = unstorableTextReason(sql); !reason.isEmpty())
+        throw DbError(SQLITE_ERROR, reason);
     const QByteArray text = sqldialect::rewrite(sql).toUtf8();
     const int rc = sqlite3_prepare_v2(conn.db_, text.constData(), static_cast<int>(text.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK)
@@ -388,6 +390,11 @@ void Connection::bind(sqlite3_stmt* stmt, const Params& params) const
             rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
             break;
         case Value::Type::Text: {
+            // A NUL is kept exactly in a bound value; half a character would
+            // be stored as "?" without a word.
+            if (const QString reason = unstorableTextReason(QString(v.toString()).remove(QChar(0)));
+                !reason.isEmpty())
+                throw DbError(SQLITE_ERROR, reason);
             const QByteArray text = v.toString().toUtf8();
             rc = sqlite3_bind_text(stmt, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             break;

@@ -122,7 +122,9 @@ bool CopyFileWithProgress(QWidget* owner, const QString& source, const QString& 
     if (!out.open(QIODevice::WriteOnly))
         return fail(out.errorString(), targetPath);
 
-    const std::unique_ptr<CopyProgress> progress = copyProgressService().open(owner);
+    // Closed before any box that says why the copy failed: left up, the
+    // modal progress window would take the clicks meant for the box.
+    std::unique_ptr<CopyProgress> progress = copyProgressService().open(owner);
     const qint64 total = in.size();
     qint64 done = 0;
     if (!progress->step(0, total)) {
@@ -134,14 +136,17 @@ bool CopyFileWithProgress(QWidget* owner, const QString& source, const QString& 
         block = in.read(kBlock);
         if (block.isEmpty() && in.error() != QFileDevice::NoError)
             break;
-        if (out.write(block) != block.size())
+        if (out.write(block) != block.size()) {
+            progress.reset();
             return failWrite(out, targetPath, total - done);
+        }
         done += block.size();
         if (!progress->step(done, total)) {
             out.cancelWriting();
             return false;
         }
     }
+    progress.reset();
     if (in.error() != QFileDevice::NoError) {
         out.cancelWriting();
         return fail(in.errorString(), source);

@@ -119,10 +119,14 @@ void QtMessageService::SetWrappingText(QMessageBox& box, const QString& text)
     auto* shown = new WrappingLabel(text, &box);
     shown->setAlignment(own->alignment());
     shown->setContentsMargins(own->contentsMargins());
-    if (!box.layout()->replaceWidget(own, shown)) {
+    // The layout hands back the old label's item: deleting it leaves the
+    // label itself, which stays hidden in the box.
+    QLayoutItem* replaced = box.layout()->replaceWidget(own, shown);
+    if (!replaced) {
         delete shown;
         return;
     }
+    delete replaced;
     own->setObjectName(QStringLiteral("pellory_msgbox_unwrapped_label"));
     own->hide();
     shown->setObjectName(name);
@@ -136,7 +140,9 @@ int QtMessageService::show(const QString& text, int style, const QString& title)
     QPointer<QMessageBox> guard = new QMessageBox(QApplication::activeWindow());
     QMessageBox& box = *guard;
     box.setWindowTitle(title);
-    SetWrappingText(box, text);
+    // The icon first: setting it lays the box out anew around the box's own
+    // label, which would leave the wrapping label out of the layout and the
+    // box sized for a text it no longer shows.
     switch (style & 0x70) {
     case mb::Critical: box.setIcon(QMessageBox::Critical); break;
     case mb::Question: box.setIcon(QMessageBox::Question); break;
@@ -144,6 +150,7 @@ int QtMessageService::show(const QString& text, int style, const QString& title)
     case mb::Information: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
+    SetWrappingText(box, text);
     const bool second = (style & 0x300) == mb::DefaultButton2;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton first = QMessageBox::Ok;

@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/ModMain.h"
 #include "core/Schema.h"
+#include "platform/DbCause.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/WindowFinder.h"
@@ -90,7 +91,8 @@ int Main()
         // Two runs of one update list would apply its statements twice.
         MsgBox(running.failure().isEmpty()
                    ? QStringLiteral("系统在线升级已经在运行，不能同时运行两个！")
-                   : QStringLiteral("无法确认系统在线升级是否已在运行，不能升级：\n") + running.failure(),
+                   : QStringLiteral("无法确认系统在线升级是否已在运行，不能升级。\n") + dbCauseSentence(DbCause::Folder)
+                         + QStringLiteral("\n(") + running.failure() + u')',
                mb::Exclamation, QString::fromUtf16(kTitle));
         return 1;
     }

@@ -1,16 +1,19 @@
 // What a user reads when the database file fails: for each common cause, over
 // a save, the start-up, a backup and a restore, the first line of the box is a
 // Chinese sentence that names the cause; the engine's words come after it.
+#include "backuptool/DbRepair.h"
 #include "backuptool/DbRestore.h"
 #include "backuptool_fixture.h"
 #include "core/BackupFile.h"
 #include "core/ModMain.h"
 #include "platform/Application.h"
 #include "platform/DbCause.h"
+#include "support/ReadOnlyPath.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -52,54 +55,6 @@ const char* nameOf(Step s)
     }
     return "";
 }
-
-// The immutable flag: the one way to keep root from writing a file or into a
-// folder. False when the file system has no such flag.
-bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
-// Makes a file or folder read-only for this process, whoever runs it; undone
-// when it goes.
-class ReadOnly {
-public:
-    explicit ReadOnly(const QString& path) : path_(path)
-    {
-        if (::geteuid() != 0) {
-            struct stat st {};
-            ::stat(QFile::encodeName(path).constData(), &st);
-            mode_ = st.st_mode & 07777;
-            done_ = ::chmod(QFile::encodeName(path).constData(), mode_ & ~0222) == 0;
-        } else {
-            immutable_ = done_ = setImmutable(path, true);
-        }
-    }
-    ~ReadOnly()
-    {
-        if (immutable_)
-            setImmutable(path_, false);
-        else if (done_)
-            ::chmod(QFile::encodeName(path_).constData(), mode_);
-    }
-    bool done() const { return done_; }
-
-private:
-    QString path_;
-    mode_t mode_ = 0;
-    bool done_ = false;
-    bool immutable_ = false;
-};
 
 // Another program in the middle of a write: it holds the file's exclusive
 // lock until it goes.
@@ -336,4 +291,53 @@ TEST(FailureCauseText, TheEngineWordsFollowTheSentenceAndOwnRefusalsStayAsTheyAr
         EXPECT_EQ(report[1], QStringLiteral("ErrNumber: ") + QString::number(c.number));
         EXPECT_EQ(report[2], QStringLiteral("ErrDescription:") + c.text);
     }
+}
+
+// A system folder nothing can be written into is no program that runs: the
+// restore and the repair say what is wrong with the folder and change
+// nothing.
+TEST_F(FailureCauseTest, AFolderThatCannotBeWrittenIsNotTakenForARunningProgram)
+{
+    DbConnection.Close();
+    const QString path = env->dbPath();
+    const QString chosen = env->root() + QStringLiteral("/chosen.bak");
+    ASSERT_TRUE(QFile::copy(path, chosen));
+    const int pages = static_cast<int>(QFileInfo(path).size() / 1024);
+    damageFilePage(path, pages, 1024);
+    const QByteArray damaged = readAll(path);
+    // No program has run here yet: the locks' files are still to be made.
+    for (const QString& lock : QDir(env->systemDir()).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(env->systemDir() + u'/' + lock));
+    ReadOnly folder(env->systemDir());
+    if (!folder.done())
+        GTEST_SKIP() << "this file system cannot make a folder read-only for the user running the tests";
+    const QDateTime when(QDate(2024, 5, 1), QTime(9, 0));
+
+    const RestoreResult restored = RestoreDatabase(
+        chosen, path, [](const QString& s, const QString& t) { return QFile::copy(s, t); }, when);
+    EXPECT_NE(restored.kind, RestoreResult::ProgramRunning);
+    EXPECT_NE(restored.kind, RestoreResult::Restored);
+    EXPECT_TRUE(restored.reason.startsWith(dbCauseSentence(DbCause::Folder))) << restored.reason.toStdString();
+
+    const RepairResult repaired = RepairDb(path, when);
+    EXPECT_NE(repaired.kind, RepairResult::ProgramRunning);
+    EXPECT_NE(repaired.kind, RepairResult::Repaired);
+    EXPECT_TRUE(RepairMessage(repaired).contains(dbCauseSentence(DbCause::Folder)))
+        << RepairMessage(repaired).toStdString();
+    EXPECT_EQ(readAll(path), damaged);
+}
+
+// A first start in a system folder nothing can be written into: the program
+// cannot even make its lock beside the database, and says so as it says it
+// of the folder elsewhere.
+TEST_F(FailureCauseTest, AFirstStartInAFolderThatCannotBeWrittenNamesTheFolder)
+{
+    DbConnection.Close();
+    ConnString = env->connString();
+    for (const QString& lock : QDir(env->systemDir()).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(env->systemDir() + u'/' + lock));
+    ReadOnly folder(env->systemDir());
+    if (!folder.done())
+        GTEST_SKIP() << "this file system cannot make a folder read-only for the user running the tests";
+    EXPECT_EQ(startUp(), dbCauseSentence(DbCause::Folder)) << boxes.lastText().toStdString();
 }

@@ -216,6 +216,69 @@ TEST_F(RepairTest, ALostInnerPageLosesNothing)
     EXPECT_EQ(env->scalar(QStringLiteral("select sum(OcurrAmount*100) || '/' || sum(ID) from Tbl_InExData")), sums);
 }
 
+// A long note runs on into overflow pages. When one of them is damaged the
+// engine hands the note out with that part zeroed before it notices, or
+// without ever noticing when nothing is read after it: such a note is lost
+// and counted, never kept with a changed text.
+TEST_F(RepairTest, ARowWhoseOverflowPageIsDamagedIsLostNotChanged)
+{
+    fill(50);
+    const auto remark = [](qint64 sno) { return QString::number(sno) + QString(1200, QChar(char16_t(u'a' + sno % 26))); };
+    {
+        Transaction tx(db());
+        for (int sno = 1; sno <= 300; ++sno)
+            db().ExecuteNonQuery(QStringLiteral("insert into PNote (Sno,NoteDate,Remark) values (?,'2026-05-06',?)"),
+                                 {qint64(sno), remark(sno)});
+        tx.commit();
+    }
+    const int size = pageSize();
+    const int pages = env->scalar(QStringLiteral("PRAGMA page_count")).toInt();
+    DbConnection.Close();
+    const QByteArray intact = readAll(env->dbPath());
+    // An overflow page well inside the notes, and the last page written: the
+    // end of the last note, after which the copy reads nothing more.
+    int inside = 0;
+    {
+        PageSalvage salvage;
+        ASSERT_TRUE(salvage.open(env->dbPath(), QByteArray(schema::kDbPassword)));
+        for (int p = pages / 2 + pages / 4; p > 0 && !inside; --p) {
+            // Every page of the intact file reads: one of no tree kind is
+            // an overflow page (its first byte the top of the next page's
+            // number).
+            const int kind = salvage.pageKind(p);
+            if (kind != 0x0D && kind != 0x05 && kind != 0x0A && kind != 0x02)
+                inside = p;
+        }
+        ASSERT_GT(inside, 0);
+        const int kind = salvage.pageKind(pages);
+        ASSERT_TRUE(kind != 0x0D && kind != 0x05 && kind != 0x0A && kind != 0x02) << kind;
+    }
+
+    for (const int page : {inside, pages}) {
+        SCOPED_TRACE(page == pages ? "the last note's end" : "inside the notes");
+        DbConnection.Close();
+        QFile::remove(env->systemDir() + u'/' + damagedName());
+        writeAll(env->dbPath(), intact);
+        damagePage(env->dbPath(), page, size);
+
+        const RepairResult r = RepairDb(env->dbPath(), kWhen);
+        ASSERT_EQ(r.kind, RepairResult::Repaired) << r.detail.toStdString();
+        const TableRows* notes = rowsOf(r, QStringLiteral("PNote"));
+        ASSERT_NE(notes, nullptr);
+        EXPECT_EQ(notes->lost, 1);
+        EXPECT_EQ(notes->kept, 299);
+        EXPECT_FALSE(RepairMessage(r).startsWith(QStringLiteral("修复成功！"))) << RepairMessage(r).toStdString();
+
+        DbConnection.Open(env->connString());
+        EXPECT_EQ(env->scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        // Every note kept is the one written.
+        const Recordset kept = db().Execute(QStringLiteral("select Sno, Remark from PNote order by Sno"));
+        EXPECT_EQ(kept.RecordCount(), 299);
+        for (int i = 0; i < kept.RecordCount(); ++i)
+            EXPECT_EQ(kept.at(i, 1).toString(), remark(kept.at(i, 0).toInt64())) << kept.at(i, 0).toInt64();
+    }
+}
+
 // Users, groups and parameters cannot come back empty: the repair says the
 // file cannot be used and leaves the original where it is.
 TEST_F(RepairTest, AnEmptyUserTableLeavesTheOriginalInPlace)

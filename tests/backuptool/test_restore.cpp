@@ -11,6 +11,7 @@
 #include "support/OffThread.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 #include <sqlite3.h>
 
@@ -101,6 +102,9 @@ TEST_F(RestoreTest, AnythingButAWholeSystemDatabaseIsRefusedAndNothingChanges)
         c.Close();
         damagePage(damaged, page, size);
     }
+    // A backup whose copy stopped half-way: this system's file, cut short.
+    const QString truncated = dir + QStringLiteral("/truncated.bak");
+    writeAll(truncated, readAll(backup).left(static_cast<int>(QFileInfo(backup).size() * 2 / 3)));
     const QString link = dir + QStringLiteral("/link.bak");
     ASSERT_EQ(::link(QFile::encodeName(env->dbPath()).constData(), QFile::encodeName(link).constData()), 0);
 
@@ -113,6 +117,7 @@ TEST_F(RestoreTest, AnythingButAWholeSystemDatabaseIsRefusedAndNothingChanges)
         {unkeyed, QStringLiteral("无法用数据库密码打开")},
         {foreign, QStringLiteral("其中没有本系统的数据表")},
         {damaged, QStringLiteral("已损坏")},
+        {truncated, QStringLiteral("所选文件已损坏")},
         {env->dbPath(), QStringLiteral("就是当前的数据文件")},
         {link, QStringLiteral("就是当前的数据文件")},
         {dir + QStringLiteral("/none.bak"), QStringLiteral("找不到所选文件")},

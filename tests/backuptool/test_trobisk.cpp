@@ -4,6 +4,7 @@
 #include "backuptool/ProgramsGuard.h"
 #include "backuptool_fixture.h"
 #include "core/FormHelpers.h"
+#include "platform/DbCause.h"
 #include "platform/SettingsStore.h"
 #include "platform/WindowFinder.h"
 #include "support/ScriptedCopyProgress.h"
@@ -162,7 +163,12 @@ TEST_F(TrobiskTest, BackupRefusalsAndFailures)
         writer.ExecuteNonQuery(QStringLiteral("BEGIN EXCLUSIVE"));
         writer.ExecuteNonQuery(QStringLiteral("delete from pinfo"));
         window->CmdBackup->click();
-        expectBox(1, QStringLiteral("备份失败!"), mb::Critical, QStringLiteral("错误"));
+        // The box says why, in the words the main program's backup uses.
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_TRUE(boxes.boxes[1].text.startsWith(QStringLiteral("备份失败!\n") + dbCauseSentence(DbCause::Busy)))
+            << boxes.boxes[1].text.toStdString();
+        EXPECT_EQ(boxes.boxes[1].style, mb::Critical);
+        EXPECT_EQ(boxes.boxes[1].title, QStringLiteral("错误"));
         writer.ExecuteNonQuery(QStringLiteral("ROLLBACK"));
     }
     EXPECT_TRUE(filesIn(folder).isEmpty());

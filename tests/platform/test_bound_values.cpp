@@ -1,4 +1,6 @@
 #include "platform/Connection.h"
+#include "platform/DbCause.h"
+#include "platform/DbError.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -116,4 +118,40 @@ TEST_F(BoundValues, AStreamingQueryTakesBoundValuesAndRefusesTheWrongCount)
     EXPECT_THROW(Query(conn, QStringLiteral("select id from t"), {1}), DbError);
     // Nothing is left prepared by the query or the refused ones.
     EXPECT_EQ(openStatements(), kept);
+}
+
+// Half a character cannot be stored: the engine would keep "?" in its place
+// without a word. A bound value carrying one is refused with the reason in
+// Chinese and nothing is written; a statement streamed into a grid says the
+// same of its text, and neither speaks of saving when it only reads.
+TEST_F(BoundValues, HalfACharacterIsRefusedInWordsAndNothingIsWritten)
+{
+    const QString high = QStringLiteral("备注") + QChar(0xD83D) + QStringLiteral("完");
+    const QString low = QString(QChar(0xDE00)) + QStringLiteral("x");
+    for (const QString& text : {high, low}) {
+        SCOPED_TRACE(text.size());
+        try {
+            conn.ExecuteNonQuery(QStringLiteral("insert into t (id, name) values (?, ?)"), {std::int64_t{1}, text});
+            ADD_FAILURE() << "a lone surrogate was stored";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.description(), unstorableTextReason(text));
+            EXPECT_FALSE(e.description().isEmpty());
+        }
+        EXPECT_EQ(conn.Execute(QStringLiteral("select count(*) from t")).at(0, 0).toInt64(), 0);
+    }
+    // A whole pair is a character like any other.
+    const QString pair = QStringLiteral("笑") + QChar(0xD83D) + QChar(0xDE00);
+    conn.ExecuteNonQuery(QStringLiteral("insert into t (id, name) values (?, ?)"), {std::int64_t{2}, pair});
+    EXPECT_EQ(conn.Execute(QStringLiteral("select name from t where id = 2")).at(0, 0).toString(), pair);
+
+    for (const QString& filter : {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), high}) {
+        const QString sql = QStringLiteral("select name from t where name like '%") + filter + QStringLiteral("%'");
+        try {
+            Query rows(conn, sql);
+            ADD_FAILURE() << "the filter was run";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.description(), unstorableTextReason(sql));
+            EXPECT_FALSE(e.description().contains(QStringLiteral("保存"))) << e.description().toStdString();
+        }
+    }
 }

@@ -13,6 +13,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace pellory;
 using pellory::test::readAll;
 using pellory::test::writeAll;
@@ -160,3 +163,51 @@ TEST_F(FileCopyTest, EmptySourceMakesEmptyTarget)
 }
 
 } // namespace
+
+// A write that fails half-way closes the progress window before the box
+// that says why: a progress window left up over the box would take the
+// clicks meant for the box's button.
+TEST_F(FileCopyTest, AFailedWriteClosesTheProgressBeforeItsBox)
+{
+    struct Progress : CopyProgressService {
+        struct Window : CopyProgress {
+            explicit Window(int& open) : open_(open) { ++open_; }
+            ~Window() override { --open_; }
+            bool step(qint64, qint64) override { return true; }
+            int& open_;
+        };
+        std::unique_ptr<CopyProgress> open(QWidget*) override { return std::make_unique<Window>(windows); }
+        int windows = 0;
+    } shown;
+    struct Boxes : MessageService {
+        int show(const QString& text, int, const QString&) override
+        {
+            texts << text;
+            progressUp << *windows;
+            return mb::OK;
+        }
+        const int* windows = nullptr;
+        QStringList texts;
+        QList<int> progressUp;
+    } said;
+    said.windows = &shown.windows;
+    CopyProgressService* previousProgress = setCopyProgressService(&shown);
+    MessageService* previousBoxes = setMessageService(&said);
+    // The file may not grow past 1 MB: the write fails after the first block.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1024 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool ok = CopyFileWithProgress(nullptr, sourcePath(), targetPath(), Overwrite::Silently);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    setMessageService(previousBoxes);
+    setCopyProgressService(previousProgress);
+
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(said.texts.size(), 1);
+    EXPECT_EQ(said.progressUp, QList<int>{0}) << said.texts.first().toStdString();
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Money.DLL")});
+}

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTimer>
+#include <QLayout>
 #include <gtest/gtest.h>
 
 using namespace pellory;
@@ -61,5 +63,37 @@ TEST(MessageBoxText, LongWordsWrapInsideTheBox)
         for (QLabel* l : box.findChildren<QLabel*>())
             visibleLabels += l->isVisible() && !l->text().isEmpty();
         EXPECT_EQ(visibleLabels, 1);
+    }
+}
+
+// The box as the service shows it, with its icon and buttons: the label that
+// wraps is the one the box lays out and sizes itself by, so a cause of two
+// lines is read whole and not cut off at the box's edge.
+TEST(MessageBoxText, TheServiceBoxShowsItsWholeTextBesideTheIcon)
+{
+    const QString text = QStringLiteral("备份失败!\n数据文件正被另一个程序使用，请稍后再试。（database is locked）");
+    const int styles[] = {mb::Critical, mb::Information, mb::Question | mb::YesNo, mb::Exclamation};
+    for (int style : styles) {
+        SCOPED_TRACE(style);
+        bool inspected = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QApplication::processEvents();
+            auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (label) {
+                inspected = true;
+                EXPECT_TRUE(label->isVisible());
+                EXPECT_GE(box->layout()->indexOf(label), 0);
+                EXPECT_LE(label->minimumSizeHint().width(), label->width());
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()) - 1);
+                EXPECT_TRUE(box->rect().contains(label->geometry()));
+            }
+            box->done(QMessageBox::Ok);
+        });
+        QtMessageService service;
+        service.show(text, style, QStringLiteral("错误"));
+        EXPECT_TRUE(inspected);
     }
 }

@@ -3,11 +3,14 @@
 // files byte for byte.
 #include "update_fixture.h"
 
+#include "platform/DbCause.h"
 #include "platform/FlexGrid.h"
 #include "platform/WindowFinder.h"
 #include "support/HostileValues.h"
+#include "support/ReadOnlyPath.h"
 #include "updater/UpdateStore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -494,6 +497,22 @@ TEST_F(TwoRuns, ASecondCopyIsRefusedWithAMessage)
     EXPECT_EQ(ModUpdate::Main(), 1);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("系统在线升级已经在运行，不能同时运行两个！"));
+    EXPECT_FALSE(DbConnection.IsOpen());
+}
+
+// A system folder nothing can be written into holds no lock: the program
+// cannot tell whether another run is under way, and says what to look at.
+TEST_F(TwoRuns, AFolderThatCannotBeWrittenIsNamedAsTheCause)
+{
+    DbConnection.Close();
+    for (const QString& lock : QDir(sys()).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(sys() + u'/' + lock));
+    ReadOnly folder(sys());
+    if (!folder.done())
+        GTEST_SKIP() << "this file system cannot make a folder read-only for the user running the tests";
+    EXPECT_EQ(ModUpdate::Main(), 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(dbCauseSentence(DbCause::Folder))) << boxes.boxes[0].text.toStdString();
     EXPECT_FALSE(DbConnection.IsOpen());
 }
 
