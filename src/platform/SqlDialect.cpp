@@ -147,9 +147,9 @@ QString rewrite(const QString& sql)
                     i = close + 1;
                     continue;
                 }
-                out += QLatin1String("jet_left");
+                out += QLatin1String("text_left");
             } else if (call && !preceded && word.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0)
-                out += QLatin1String("jet_right");
+                out += QLatin1String("text_right");
             else
                 out += word;
             i = j;
@@ -164,8 +164,8 @@ QString rewrite(const QString& sql)
 void registerFunctions(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function(db, "jet_left", 2, flags, nullptr, leftFn, nullptr, nullptr);
-    sqlite3_create_function(db, "jet_right", 2, flags, nullptr, rightFn, nullptr, nullptr);
+    sqlite3_create_function(db, "text_left", 2, flags, nullptr, leftFn, nullptr, nullptr);
+    sqlite3_create_function(db, "text_right", 2, flags, nullptr, rightFn, nullptr, nullptr);
     sqlite3_create_function(db, "now", 0, SQLITE_UTF8, nullptr, nowFn, nullptr, nullptr);
 }
 

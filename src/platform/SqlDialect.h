@@ -11,7 +11,7 @@ namespace pellory::sqldialect {
 // literals, quoted names, comments and LEFT JOIN untouched.
 QString rewrite(const QString& sql);
 
-// Registers jet_left, jet_right, now() and the other functions the statements use.
+// Registers text_left, text_right, now() and the other functions the statements use.
 void registerFunctions(sqlite3* db);
 
 } // namespace pellory::sqldialect

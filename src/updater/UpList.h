@@ -1,7 +1,7 @@
 #pragma once
 // The update list "uplist.ini": sections in brackets and key=value lines.
-// Read the way the Windows profile reader read it, so lists written for it
-// keep their meaning: section and key names without regard to case, the first
+// Read the way lists have always been read, so that every list written so far
+// keeps its meaning: section and key names without regard to case, the first
 // section and the first key of a name win, blanks around names and values
 // and one pair of enclosing quotes are dropped, and a value counts with its
 // first 255 characters only.

@@ -15,7 +15,7 @@ namespace pellory {
 // The three base folders a file item can name.
 struct UpdateFolders {
     QString app;  // "APP_PATH": the application folder
-    QString win;  // "WIN_PATH": the Windows folder
+    QString win;  // "WIN_PATH": the programs' shared data folder
     QString sys;  // anything else: the system folder (the database's)
 };
 
