@@ -9,6 +9,7 @@
 #include "platform/Connection.h"
 #include "platform/SqlDialect.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -259,6 +260,17 @@ inline long StatusKiB(const char* key)
         if (line.startsWith(prefix))
             return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// The main() of the benchmarks that need no windows: a console application,
+// then what the command line names.
+inline int RunConsoleBenchmarks(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace pellory::bench

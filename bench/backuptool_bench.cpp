@@ -132,9 +132,5 @@ BENCHMARK(BM_Repair100k_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pellory::bench::RunConsoleBenchmarks(argc, argv);
 }

@@ -98,9 +98,5 @@ BENCHMARK(BM_NextRecordId)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pellory::bench::RunConsoleBenchmarks(argc, argv);
 }

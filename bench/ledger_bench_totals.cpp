@@ -76,17 +76,23 @@ void BM_MonthTotalsFloor(benchmark::State& state)
 }
 BENCHMARK(BM_MonthTotalsFloor)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// The record list of item 9001 on account 3 in the month: 2,000 rows.
-void BM_DetailFill(benchmark::State& state)
+// Points the record list at item 9001 on account 3 in the month.
+void showMonthItem(FrmDetail& w)
 {
-    OnMonthLedger on;
-    FrmDetail w;
     w.DetailClass = QStringLiteral("9001");
     w.DetailKind = QStringLiteral("OUT");
     w.DetailActID = QString::number(kAccount);
     w.DetailAct = QStringLiteral("账户%1").arg(kAccount);
     w.DetailMonth = kMonth;
     w.DetailTitle = QStringLiteral("餐饮");
+}
+
+// The record list of item 9001 on account 3 in the month: 2,000 rows.
+void BM_DetailFill(benchmark::State& state)
+{
+    OnMonthLedger on;
+    FrmDetail w;
+    showMonthItem(w);
     w.Form_Load();
     for (auto _ : state)
         w.LoadList();
@@ -101,11 +107,7 @@ void BM_DetailFloor(benchmark::State& state)
 {
     OnMonthLedger on;
     FrmDetail w;
-    w.DetailClass = QStringLiteral("9001");
-    w.DetailKind = QStringLiteral("OUT");
-    w.DetailActID = QString::number(kAccount);
-    w.DetailAct = QStringLiteral("账户%1").arg(kAccount);
-    w.DetailMonth = kMonth;
+    showMonthItem(w);
     const QByteArray text = bench::EngineText(w.ListSql());
     const Connection::Params values = w.ListValues();
     qint64 rows = 0;
@@ -145,14 +147,7 @@ void openGrown(benchmark::State& state, Prepare prepare)
 void BM_DetailWindow(benchmark::State& state)
 {
     OnMonthLedger on;
-    openGrown<FrmDetail>(state, [](FrmDetail& w) {
-        w.DetailClass = QStringLiteral("9001");
-        w.DetailKind = QStringLiteral("OUT");
-        w.DetailActID = QString::number(kAccount);
-        w.DetailAct = QStringLiteral("账户%1").arg(kAccount);
-        w.DetailMonth = kMonth;
-        w.DetailTitle = QStringLiteral("餐饮");
-    });
+    openGrown<FrmDetail>(state, showMonthItem);
 }
 BENCHMARK(BM_DetailWindow)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -24,15 +24,6 @@ protected:
         env->exec("PRAGMA synchronous=OFF");
     }
 
-    std::vector<double> numbers(const QString& sql)
-    {
-        std::vector<double> values;
-        const Recordset rs = db().Execute(sql);
-        for (int r = 0; r < rs.RecordCount(); ++r)
-            values.push_back(rs.at(r, 0).toDouble());
-        return values;
-    }
-
     // A loan as another program may have left it, without its move.
     void seedLoan(qint32 sid, const char* amount)
     {

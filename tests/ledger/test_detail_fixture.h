@@ -105,6 +105,18 @@ protected:
         ADD_FAILURE() << "record " << id << " is not listed";
     }
 
+    // Selects the entry of names whose key is key ("" selects nothing).
+    static void pick(QComboBox* names, QListWidget* keys, const QString& key)
+    {
+        int index = -1;
+        for (int i = 0; i < keys->count(); ++i)
+            if (keys->item(i)->text() == key)
+                index = i;
+        ASSERT_TRUE(key.isEmpty() || index >= 0) << key.toStdString();
+        names->setCurrentIndex(index);
+        keys->setCurrentRow(index);
+    }
+
     // The entries of a list of names and its hidden list of keys as
     // "key=name", sorted: the lists come in the database's order, the pairs
     // are what counts.

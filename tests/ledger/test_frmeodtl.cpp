@@ -5,6 +5,7 @@
 #include "ledger/FrmEODtl.h"
 #include "support/ScriptedMessages.h"
 #include "test_inex_fixture.h"
+#include "test_record_window_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,44 +43,14 @@ std::string sorted(QStringList texts)
     return texts.join(u',').toStdString();
 }
 
-class FrmEODtlTest : public InExTest {
+class FrmEODtlTest : public RecordWindowTest<InExTest> {
 protected:
-    void SetUp() override
-    {
-        InExTest::SetUp();
-        MainCls().AnimationSleep = [](int) {};
-    }
-
-    void TearDown() override
-    {
-        if (FrmEODtl::Default().isVisible())
-            FrmEODtl::Default().reject();
-        MainCls().AnimationSleep = nullptr;
-        InExTest::TearDown();
-    }
-
     QStringList texts() const
     {
         QStringList t;
         for (const ShownBox& b : boxes.boxes)
             t << b.text;
         return t;
-    }
-
-    // Opens the shared window the way the record list does.
-    FrmEODtl& open(int editMode, const char* item, const char* itemName, const char* account, qint32 id = 0,
-                   const char* kind = "OUT")
-    {
-        FrmEODtl& w = FrmEODtl::Default();
-        w.EditMode = editMode;
-        w.ClassCode = QString::fromUtf8(item);
-        w.ClassName = QString::fromUtf8(itemName);
-        w.AccountName = QString::fromUtf8(account);
-        w.InOutKind = QString::fromUtf8(kind);
-        w.DtlID = id ? QString::number(id) : QString();
-        w.show();
-        QApplication::processEvents();
-        return w;
     }
 
     static void selectTarget(FrmEODtl& w, qint32 account)
@@ -110,7 +81,7 @@ TEST_F(FrmEODtlTest, AddingOffersTheOpenersAccountAndItemLocked)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        FrmEODtl& w = open(0, c.item, c.itemName, c.account, 0, c.kind);
+        FrmEODtl& w = openRecordWindow(0, c.item, c.itemName, c.account, 0, c.kind);
         EXPECT_EQ(w.windowTitle(), "收支信息");
         EXPECT_EQ(w.CboActName->currentText(), QString::fromUtf8(c.account));
         EXPECT_EQ(w.CboType->currentText(), QString::fromUtf8(c.itemName));
@@ -149,7 +120,7 @@ TEST_F(FrmEODtlTest, EveryNamedControlIsFoundByItsName)
 
 TEST_F(FrmEODtlTest, PlainAddAndEditThroughTheWindow)
 {
-    FrmEODtl& add = open(0, "8001", "工资", "农行", 0, "ENTRY");
+    FrmEODtl& add = openRecordWindow(0, "8001", "工资", "农行", 0, "ENTRY");
     add.TxtMsum->setText("100");
     add.TxtRemark->setText("  It's mine ");
     add.DTPicker->setDate(QDate(2024, 3, 9));
@@ -165,7 +136,7 @@ TEST_F(FrmEODtlTest, PlainAddAndEditThroughTheWindow)
     EXPECT_EQ(field(id, "ClassID"), "8001");
 
     const qint32 expense = seedRow("9001", 12.5, kGold);
-    FrmEODtl& edit = open(1, "9001", "餐饮", "金币户", expense);
+    FrmEODtl& edit = openRecordWindow(1, "9001", "餐饮", "金币户", expense);
     EXPECT_EQ(edit.TxtMsum->text(), "12.50");
     EXPECT_EQ(edit.DTPicker->date(), QDate(2024, 1, 1));
     EXPECT_TRUE(edit.CboActName->isEnabled());
@@ -214,7 +185,7 @@ TEST_F(FrmEODtlTest, ARefusedSaveWritesNothingAndKeepsTheWindowOpen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.boxes.clear();
-        FrmEODtl& w = open(0, c.item, c.itemName, "现金");
+        FrmEODtl& w = openRecordWindow(0, c.item, c.itemName, "现金");
         w.TxtMsum->setText(QString::fromUtf8(c.amount));
         c.change(w);
         w.CmdOk->click();
@@ -260,7 +231,7 @@ TEST_F(FrmEODtlTest, TransferAddAsksOnlyBetweenTwoCurrencies)
         boxes.boxes.clear();
         if (c.answer)
             boxes.answer(*c.answer);
-        FrmEODtl& w = open(0, "9013", "转账转出", c.source);
+        FrmEODtl& w = openRecordWindow(0, "9013", "转账转出", c.source);
         w.TxtMsum->setText("100");
         w.ChkOK->setChecked(true);
         selectTarget(w, c.target);
@@ -288,7 +259,7 @@ TEST_F(FrmEODtlTest, EditingALinkedTransfer)
 {
     // 100 from the gold account into the bank: the partner holds 800.
     boxes.answer(mb::Yes);
-    FrmEODtl& add = open(0, "9013", "转账转出", "金币户");
+    FrmEODtl& add = openRecordWindow(0, "9013", "转账转出", "金币户");
     add.TxtMsum->setText("100");
     add.ChkOK->setChecked(true);
     selectTarget(add, kBank);
@@ -298,7 +269,7 @@ TEST_F(FrmEODtlTest, EditingALinkedTransfer)
 
     // Saved again unchanged: the question comes again and nothing moves.
     boxes.boxes.clear();
-    FrmEODtl& same = open(1, "9013", "转账转出", "金币户", id);
+    FrmEODtl& same = openRecordWindow(1, "9013", "转账转出", "金币户", id);
     EXPECT_TRUE(same.ChkOK->isVisible());
     EXPECT_TRUE(same.ChkOK->isChecked());
     EXPECT_TRUE(same.CboActNm->isEnabled());
@@ -312,7 +283,7 @@ TEST_F(FrmEODtlTest, EditingALinkedTransfer)
 
     // Unticked: the partner goes, its 800 comes off the bank.
     boxes.boxes.clear();
-    FrmEODtl& unlink = open(1, "9013", "转账转出", "金币户", id);
+    FrmEODtl& unlink = openRecordWindow(1, "9013", "转账转出", "金币户", id);
     unlink.ChkOK->setChecked(false);
     before = balances();
     unlink.CmdOk->click();
@@ -324,7 +295,7 @@ TEST_F(FrmEODtlTest, EditingALinkedTransfer)
     // Opened again it is an unlinked transfer item: ticked without a chosen
     // target it is refused, with a target it gets a new partner.
     boxes.boxes.clear();
-    FrmEODtl& relink = open(1, "9013", "转账转出", "金币户", id);
+    FrmEODtl& relink = openRecordWindow(1, "9013", "转账转出", "金币户", id);
     EXPECT_TRUE(relink.ChkOK->isVisible());
     EXPECT_FALSE(relink.ChkOK->isChecked());
     EXPECT_EQ(relink.CboActNm->currentIndex(), -1);
@@ -346,7 +317,7 @@ TEST_F(FrmEODtlTest, EachOpeningStartsAfresh)
     const qint32 gone = seedRow("9001", 70, kBank);
     env->exec(QStringLiteral("update Tbl_InExData set RecStatus='D' where ID=%1").arg(gone));
 
-    FrmEODtl& first = open(1, "9001", "餐饮", "现金", a);
+    FrmEODtl& first = openRecordWindow(1, "9001", "餐饮", "现金", a);
     EXPECT_EQ(first.TxtMsum->text(), "50.00");
     first.TxtMsum->setText("60");
     first.CmdOk->click();
@@ -356,7 +327,7 @@ TEST_F(FrmEODtlTest, EachOpeningStartsAfresh)
     // writes nothing instead of moving balances with the last row's values.
     boxes.boxes.clear();
     const QString before = snapshot();
-    FrmEODtl& second = open(1, "9001", "餐饮", "工行", gone);
+    FrmEODtl& second = openRecordWindow(1, "9001", "餐饮", "工行", gone);
     EXPECT_FALSE(second.SaveOK);
     EXPECT_EQ(second.TxtMsum->text(), "0.00");
     second.TxtMsum->setText("5");
@@ -372,7 +343,7 @@ TEST_F(FrmEODtlTest, EachOpeningStartsAfresh)
 
 TEST_F(FrmEODtlTest, ADatabaseErrorIsShownAndNothingStays)
 {
-    FrmEODtl& w = open(0, "9013", "转账转出", "工行");
+    FrmEODtl& w = openRecordWindow(0, "9013", "转账转出", "工行");
     w.TxtMsum->setText("100");
     w.ChkOK->setChecked(true);
     selectTarget(w, kFarm);
@@ -394,7 +365,7 @@ TEST_F(FrmEODtlTest, ADatabaseErrorIsShownAndNothingStays)
 TEST_F(FrmEODtlTest, QuotesInNamesAndRemarks)
 {
     env->exec("update AccountInfo set AName='O''Neil''s' where ID=2");
-    FrmEODtl& w = open(0, "9013", "转账转出", "O'Neil's");
+    FrmEODtl& w = openRecordWindow(0, "9013", "转账转出", "O'Neil's");
     EXPECT_EQ(w.CboActName->currentText(), "O'Neil's");
     EXPECT_EQ(itemTexts(w.CboActNm), sorted({"现金", "金币户", "农行"}));
     w.TxtMsum->setText("10");
@@ -407,7 +378,7 @@ TEST_F(FrmEODtlTest, QuotesInNamesAndRemarks)
 
 TEST_F(FrmEODtlTest, AmountBoxTakesFullWidthStopAndComma)
 {
-    FrmEODtl& w = open(0, "9001", "餐饮", "现金");
+    FrmEODtl& w = openRecordWindow(0, "9001", "餐饮", "现金");
     w.TxtMsum->clear();
     for (const QString& key : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("。"), QStringLiteral("5")}) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);

@@ -3,6 +3,7 @@
 // with 1000 each (the third in a currency priced 8, so a transfer from it into
 // the yuan accounts has the factor 8) and one account of another user.
 #include "core/ClsMain.h"
+#include "ledger/InExWriter.h"
 #include "support/BalanceTest.h"
 
 namespace pellory::test {
@@ -26,6 +27,28 @@ protected:
                   "(3,'金币户','0101','1003','2007',1000,'ADMIN'),"
                   "(4,'农行','0101','1002','2001',1000,'ADMIN'),"
                   "(5,'别人的','0101','1002','2001',1000,'BOB')");
+    }
+
+    // What the record window hands the writer for a row of item on account.
+    static InExValues recordValues(RecordKind kind, int item, double amount, qint32 account)
+    {
+        InExValues v;
+        v.kind = kind;
+        v.itemCode = item;
+        v.amount = amount;
+        v.account = account;
+        v.date = QDate(2024, 5, 6);
+        return v;
+    }
+
+    // A transfer of amount from source into target at rate.
+    static InExValues transferValues(double amount, qint32 source, qint32 target, double rate, int item = 9013)
+    {
+        InExValues v = recordValues(RecordKind::Out, item, amount, source);
+        v.transfer = true;
+        v.target = target;
+        v.rate = rate;
+        return v;
     }
 
     QString field(qint32 id, const char* column)

@@ -14,24 +14,18 @@ namespace {
 
 class InExWriterTest : public InExTest {
 protected:
+    // Every row here carries a remark, so a path that drops it shows.
     static InExValues values(RecordKind kind, int item, double amount, qint32 account)
     {
-        InExValues v;
-        v.kind = kind;
-        v.itemCode = item;
-        v.amount = amount;
-        v.account = account;
-        v.date = QDate(2024, 5, 6);
+        InExValues v = recordValues(kind, item, amount, account);
         v.remark = QStringLiteral("说明");
         return v;
     }
 
     static InExValues transfer(double amount, qint32 source, qint32 target, double rate, int item = 9013)
     {
-        InExValues v = values(RecordKind::Out, item, amount, source);
-        v.transfer = true;
-        v.target = target;
-        v.rate = rate;
+        InExValues v = transferValues(amount, source, target, rate, item);
+        v.remark = QStringLiteral("说明");
         return v;
     }
 };

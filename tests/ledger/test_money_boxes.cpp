@@ -11,6 +11,7 @@
 #include "support/KeyTyping.h"
 #include "support/ScriptedMessages.h"
 #include "test_inex_fixture.h"
+#include "test_record_window_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -35,20 +36,12 @@ struct MoneyBox {
         save;
 };
 
-class MoneyBoxesTest : public InExTest {
+class MoneyBoxesTest : public RecordWindowTest<InExTest> {
 protected:
     void SetUp() override
     {
-        InExTest::SetUp();
+        RecordWindowTest::SetUp();
         MainCls().PubLoginGroupID(Value(QStringLiteral("0002")));
-        MainCls().AnimationSleep = [](int) {};
-    }
-    void TearDown() override
-    {
-        if (FrmEODtl::Default().isVisible())
-            FrmEODtl::Default().reject();
-        MainCls().AnimationSleep = nullptr;
-        InExTest::TearDown();
     }
 
     std::optional<double> number(const QString& sql)

@@ -82,18 +82,6 @@ protected:
         return QStringLiteral("(not listed)");
     }
 
-    // Selects the entry of names whose key is key ("" selects nothing).
-    static void pick(QComboBox* names, QListWidget* keys, const QString& key)
-    {
-        int index = -1;
-        for (int i = 0; i < keys->count(); ++i)
-            if (keys->item(i)->text() == key)
-                index = i;
-        ASSERT_TRUE(key.isEmpty() || index >= 0) << key.toStdString();
-        names->setCurrentIndex(index);
-        keys->setCurrentRow(index);
-    }
-
     static QString lastCell(const FlexGrid& grid, int col) { return grid.TextMatrix(grid.Rows() - 1, col); }
 
     const QDate first = ClsMainBase::MonFirstDay(QDate::currentDate());

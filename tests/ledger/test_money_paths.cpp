@@ -12,6 +12,7 @@
 #include "platform/Amount.h"
 #include "support/ScriptedMessages.h"
 #include "test_inex_fixture.h"
+#include "test_record_window_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,28 +44,20 @@ protected:
         env->exec("update AccountInfo set Bill='2008' where ID=4");
     }
 
-    static InExValues record(RecordKind kind, int item, double amount, qint32 account)
+    static InExValues expense(double amount, qint32 account)
     {
-        InExValues v;
-        v.kind = kind;
-        v.itemCode = item;
-        v.amount = amount;
-        v.account = account;
-        v.date = QDate(2024, 5, 6);
-        return v;
+        return recordValues(RecordKind::Out, 9001, amount, account);
     }
-
-    static InExValues expense(double amount, qint32 account) { return record(RecordKind::Out, 9001, amount, account); }
-    static InExValues income(double amount, qint32 account) { return record(RecordKind::Entry, 8001, amount, account); }
+    static InExValues income(double amount, qint32 account)
+    {
+        return recordValues(RecordKind::Entry, 8001, amount, account);
+    }
 
     // A transfer at the factor the record window works out for the two accounts.
     static InExValues transfer(double amount, qint32 source, qint32 target)
     {
-        InExValues v = record(RecordKind::Out, 9013, amount, source);
-        v.transfer = true;
-        v.target = target;
-        v.rate = MainCls().GetBillRate(MainCls().GetBillType(source), MainCls().GetBillType(target));
-        return v;
+        return transferValues(amount, source, target,
+                              MainCls().GetBillRate(MainCls().GetBillType(source), MainCls().GetBillType(target)));
     }
 
     static void setBalance(qint32 account, double balance)
@@ -78,15 +71,6 @@ protected:
         f.openDate = QStringLiteral("2024-01-01");
         f.balance = balance;
         AccountStore::Update(account, f);
-    }
-
-    std::vector<double> numbers(const QString& sql)
-    {
-        std::vector<double> values;
-        const Recordset rs = db().Execute(sql);
-        for (int r = 0; r < rs.RecordCount(); ++r)
-            values.push_back(rs.at(r, 0).toDouble());
-        return values;
     }
 };
 
@@ -158,7 +142,7 @@ TEST_F(MoneyPathsTest, EveryWriteKeepsTheStoredFiguresAndTheBalancesInWholeCents
         {"a transfer at 1/7.1 unlinked",
          [] {
              const qint32 id = AddInExRecord(transfer(100, kCash, kDollar)).id;
-             EditInExRecord(id, record(RecordKind::Out, 9013, 100, kCash));
+             EditInExRecord(id, recordValues(RecordKind::Out, 9013, 100, kCash));
          },
          "8011", {}, {{kCash, 90000}}},
         {"an amount with a third decimal is kept at its cent",
@@ -203,20 +187,12 @@ TEST_F(MoneyPathsTest, EveryWriteKeepsTheStoredFiguresAndTheBalancesInWholeCents
 }
 
 // The same figures typed into the windows, and what the windows then show.
-class MoneyWindowsTest : public MoneyPathsTest {
+class MoneyWindowsTest : public RecordWindowTest<MoneyPathsTest> {
 protected:
     void SetUp() override
     {
-        MoneyPathsTest::SetUp();
+        RecordWindowTest::SetUp();
         MainCls().PubLoginGroupID(Value(QStringLiteral("0002")));
-        MainCls().AnimationSleep = [](int) {};
-    }
-    void TearDown() override
-    {
-        if (FrmEODtl::Default().isVisible())
-            FrmEODtl::Default().reject();
-        MainCls().AnimationSleep = nullptr;
-        MoneyPathsTest::TearDown();
     }
 
     // The account window of an existing account, loaded.
@@ -233,16 +209,7 @@ protected:
     static FrmEODtl& recordWindow(const char* item, const char* itemName, const char* account, qint32 id = 0,
                                   const char* kind = "OUT")
     {
-        FrmEODtl& w = FrmEODtl::Default();
-        w.EditMode = id ? 1 : 0;
-        w.ClassCode = QString::fromUtf8(item);
-        w.ClassName = QString::fromUtf8(itemName);
-        w.AccountName = QString::fromUtf8(account);
-        w.InOutKind = QString::fromUtf8(kind);
-        w.DtlID = id ? QString::number(id) : QString();
-        w.show();
-        QApplication::processEvents();
-        return w;
+        return openRecordWindow(id ? 1 : 0, item, itemName, account, id, kind);
     }
 
     ScriptedMessages boxes;

@@ -77,18 +77,6 @@ protected:
         w.CmdOk_Click();
     }
 
-    // Selects the entry of names whose key is key ("" selects nothing).
-    static void pick(QComboBox* names, QListWidget* keys, const QString& key)
-    {
-        int index = -1;
-        for (int i = 0; i < keys->count(); ++i)
-            if (keys->item(i)->text() == key)
-                index = i;
-        ASSERT_TRUE(key.isEmpty() || index >= 0) << key.toStdString();
-        names->setCurrentIndex(index);
-        keys->setCurrentRow(index);
-    }
-
     // The listed records as fixture labels, in the list's order; a record
     // that is not one of the labelled ones shows as its id.
     QStringList listed(const FrmSUM& w) const

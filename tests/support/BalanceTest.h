@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace pellory::test {
 
@@ -20,6 +21,16 @@ protected:
         for (int r = 0; r < rs.RecordCount(); ++r)
             m[static_cast<int>(rs.at(r, 0).toInt64())] = rs.at(r, 1).toDouble();
         return m;
+    }
+
+    // The first field of every row, as numbers, to compare stored figures exactly.
+    std::vector<double> numbers(const QString& sql)
+    {
+        std::vector<double> values;
+        const Recordset rs = db().Execute(sql);
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            values.push_back(rs.at(r, 0).toDouble());
+        return values;
     }
 
     // Balance changes since `before`, to the cent, only the accounts that moved.
