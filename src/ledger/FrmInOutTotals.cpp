@@ -3,7 +3,6 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
-#include "core/SqlPieces.h"
 #include "ledger/CodeStore.h"
 #include "ledger/FrmDetail.h"
 #include "ledger/LedgerMenus.h"
@@ -109,12 +108,6 @@ constexpr const char16_t* kCashType = u"0100";
 constexpr int kWidthTwips = 13200;
 constexpr int kHeightTwips = 7500;
 
-QString liveItemsSql(const QString& group)
-{
-    return QStringLiteral("SELECT acode,aname FROM act where left(acode,2)='") + group + QStringLiteral("' and ")
-        + LiveRecord();
-}
-
 } // namespace
 
 FrmInOutTotals::FrmInOutTotals(RecordKind kind, QWidget* parent) : QWidget(parent), kind_(kind)
@@ -193,7 +186,8 @@ void FrmInOutTotals::Form_Load()
     ledger::PlaceWindow(this, kWidthTwips, kHeightTwips);
     // Until an account is chosen the grid lists every item of the group.
     GrdData->setRows(1);
-    MainCls().SetFillGridRec(*GrdData, DbConnection.Execute(liveItemsSql(QString::fromUtf16(twinOf(kind_).group))));
+    const recordlist::Statement items = monthtotals::Items(ItemGroup(), {});
+    MainCls().SetFillGridRec(*GrdData, DbConnection.Execute(items.sql, items.params));
     setHeads(true);
     CmdOk_Click();
 }
