@@ -392,10 +392,10 @@ void Connection::bind(sqlite3_stmt* stmt, const Params& params) const
         case Value::Type::Text: {
             // A NUL is kept exactly in a bound value; half a character would
             // be stored as "?" without a word.
-            if (const QString reason = unstorableTextReason(QString(v.toString()).remove(QChar(0)));
-                !reason.isEmpty())
-                throw DbError(SQLITE_ERROR, reason);
-            const QByteArray text = v.toString().toUtf8();
+            const QString value = v.toString();
+            if (!value.isValidUtf16())
+                throw DbError(SQLITE_ERROR, unstorableTextReason(QString(value).remove(QChar(0))));
+            const QByteArray text = value.toUtf8();
             rc = sqlite3_bind_text(stmt, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             break;
         }
