@@ -21,9 +21,11 @@ inline QString LiveRecord(const QString& alias = QString())
 // figure: any number of moves, of either sign, leaves no binary tail behind.
 inline void MoveBalance(Connection& conn, qint64 account, Cents delta)
 {
-    conn.ExecuteNonQuery(
-        QStringLiteral("update AccountInfo set Msum=(cast(round(Msum*100) as integer)+?)/100.0 where ID=?"),
-        {static_cast<std::int64_t>(delta), static_cast<std::int64_t>(account)});
+    // Counted to the cent as every sum counts it, so an old half cent moves
+    // the way the windows show it.
+    static const QString sql = QStringLiteral("update AccountInfo set Msum=(") + SqlCents(QStringLiteral("Msum"))
+        + QStringLiteral("+?)/100.0 where ID=?");
+    conn.ExecuteNonQuery(sql, {static_cast<std::int64_t>(delta), static_cast<std::int64_t>(account)});
 }
 
 // The first field of the first row as text; "" when there is none.
