@@ -531,25 +531,35 @@ TEST_F(TwoRuns, TheLaterOfTwoRunsFromOneVersionAppliesNothing)
 }
 
 // The other run is half-way through its transaction when this one applies:
-// this one waits for the write lock, then finds the version changed.
+// this one waits for the write lock, then finds the version changed. The
+// other run commits only once this one reports that it is waiting.
 TEST_F(TwoRuns, ARunThatWaitsForAnotherSeesItsVersion)
 {
     const QString from = version();
     const qint64 before = useCount();
     std::atomic<bool> holding{false};
+    std::atomic<bool> mineWaits{false};
+    Connection::SetBusyObserver([&](const Connection& waiting, qint64) {
+        if (&waiting == &DbConnection)
+            mineWaits = true;
+    });
     std::thread other([&] {
         Connection c;
         c.Open(env->connString());
         c.ExecuteNonQuery(QStringLiteral("BEGIN IMMEDIATE"));
         c.ExecuteNonQuery(QStringLiteral("update Para set UseCount = coalesce(UseCount,0) + 100, VersionNo='1.10.0'"));
         holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!mineWaits && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         c.ExecuteNonQuery(QStringLiteral("COMMIT"));
     });
     while (!holding)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const UpdateStore::ApplyResult mine = UpdateStore::ApplyStatements(counterPlus100(), QStringLiteral("1.10.0"), from);
     other.join();
+    Connection::SetBusyObserver(nullptr);
+    EXPECT_TRUE(mineWaits);
     EXPECT_FALSE(mine.ok);
     EXPECT_TRUE(mine.error.contains(QStringLiteral("1.10.0"))) << mine.error.toStdString();
     EXPECT_EQ(useCount(), before + 100);
