@@ -516,6 +516,38 @@ TEST_F(TwoRuns, AFolderThatCannotBeWrittenIsNamedAsTheCause)
     EXPECT_FALSE(DbConnection.IsOpen());
 }
 
+// After a backup the main program keeps the file to itself until it ends:
+// the update program says to close it, in words; any other holder is a busy
+// file.
+TEST_F(TwoRuns, TheMainProgramKeepingTheFileIsNamedAsTheOneToClose)
+{
+    DbConnection.Close();
+    windows::InstanceLock mainRuns{QStringLiteral("Ledvorn")};
+    ASSERT_TRUE(mainRuns.tryLock());
+    Connection main;
+    main.SetExclusive(true);
+    main.Open(env->connString());
+    main.ExecuteNonQuery(QStringLiteral("update Para set UseCount = coalesce(UseCount,0) + 1"));
+    DbConnection.SetBusyTimeout(300);
+    EXPECT_FALSE(ModUpdate::ConnectDb());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("无法打开数据库，不能升级：")));
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("\nPellory正在使用数据文件，请先关闭Pellory，再进行在线升级！\n")))
+        << boxes.boxes[0].text.toStdString();
+
+    mainRuns.unlock();
+    boxes.boxes.clear();
+    EXPECT_FALSE(ModUpdate::ConnectDb());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(u'\n' + dbCauseSentence(DbCause::Busy))) << boxes.boxes[0].text.toStdString();
+
+    main.Close();
+    boxes.boxes.clear();
+    EXPECT_TRUE(ModUpdate::ConnectDb());
+    EXPECT_TRUE(boxes.boxes.empty());
+    DbConnection.SetBusyTimeout(Connection::kBusyTimeoutMs);
+}
+
 TEST_F(TwoRuns, TheLaterOfTwoRunsFromOneVersionAppliesNothing)
 {
     const QString from = version();
