@@ -15,6 +15,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -188,7 +189,8 @@ void FrmMain::CmdBackup_Click()
     busy([&] {
         try {
             ok = backup::CopyUnderReadLock(
-                source, [&] { return SafeFilesCopy(this, source, target); }, BusyWaitMs, &lockError);
+                source, [&] { return SafeFilesCopy(this, source, target); }, BusyWaitMs, &lockError,
+                [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20); });
         } catch (...) {
             ok = false;
         }
