@@ -267,8 +267,17 @@ TEST_F(BackupWindowTest, AFileBeingWrittenIsNotCopiedAndTheProgramGoesOn)
     writer.Open(env->connString());
     writer.ExecuteNonQuery(QStringLiteral("BEGIN EXCLUSIVE"));
     writer.ExecuteNonQuery(QStringLiteral("insert into pinfo (pcode,pname) values ('W','half')"));
-    // The writer finishes while the window waits for the file.
-    QTimer::singleShot(1200, [&writer] { writer.ExecuteNonQuery(QStringLiteral("ROLLBACK")); });
+    // The writer finishes while the window waits to reopen the file.
+    QTimer finish;
+    finish.setInterval(20);
+    QObject::connect(&finish, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QLatin1String("ReopenWait")) {
+            writer.ExecuteNonQuery(QStringLiteral("ROLLBACK"));
+            finish.stop();
+        }
+    });
+    finish.start();
     w->CmdBackup_Click();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("备份失败!\n") + dbCauseSentence(DbCause::Busy)))
