@@ -11,6 +11,8 @@
 #include "platform/DbCause.h"
 #include "support/TestEnv.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,6 +172,47 @@ TEST_F(HeldLockTest, ALockHeldPastTheTimeOutEndsTheSaveWithTheSentenceAndNothing
     }
     // And the connection saves again once the file is free.
     EXPECT_NO_THROW(save());
+}
+
+// The same with the other program a real one: the database shell, holding
+// its lock until it is told to commit.
+TEST_F(HeldLockTest, ASaveWaitsForTheDatabaseShellsLock)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    if (shell.isEmpty())
+        GTEST_SKIP() << "the sqlcipher shell is not installed";
+    for (const auto& h : kHolders) {
+        SCOPED_TRACE(h.lock);
+        const qint64 before = useCount();
+        QProcess other;
+        other.start(shell, {QStringLiteral("-batch"), env->dbPath()});
+        ASSERT_TRUE(other.waitForStarted(10000));
+        other.write("PRAGMA key = \"" + Connection::PasswordOf(env->connString()).toUtf8() + "\";\n"
+                    + QByteArray(h.begin) + ";\nupdate Para set UseCount = coalesce(UseCount,0) + 100;\nselect 'held';\n");
+        QByteArray said;
+        while (!said.contains("held") && other.waitForReadyRead(10000))
+            said += other.readAllStandardOutput();
+        ASSERT_TRUE(said.contains("held")) << said.constData() << other.readAllStandardError().constData();
+
+        bool told = false;
+        qint64 longest = -1;
+        Connection::SetBusyObserver([&](const Connection& waiting, qint64 waitedMs) {
+            if (&waiting != &DbConnection)
+                return;
+            longest = std::max(longest, waitedMs);
+            if (!told && waitedMs >= 1000) {
+                told = true;
+                other.write("COMMIT;\n.quit\n");
+                other.waitForBytesWritten(5000);
+            }
+        });
+        EXPECT_NO_THROW(save());
+        Connection::SetBusyObserver(nullptr);
+        EXPECT_TRUE(told);
+        EXPECT_GE(longest, 1000);
+        EXPECT_TRUE(other.waitForFinished(10000));
+        EXPECT_EQ(useCount(), before + 101);
+    }
 }
 
 // A transaction begun inside another keeps to savepoints: the inner one's
