@@ -285,6 +285,11 @@ void FrmMain::CmdFix_Click()
     case RepairResult::Failed:
     case RepairResult::Unusable: icon = mb::Critical; break;
     }
+    // Another copy of the tool at work is not the main program.
+    if (result.kind == RepairResult::ProgramRunning && WhoUsesTheFile() == FileUser::OtherTool) {
+        MsgBox(FileUserRefusal(FileUser::OtherTool), icon, title());
+        return;
+    }
     MsgBox(RepairMessage(result), icon, title());
 }
 

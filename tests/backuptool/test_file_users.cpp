@@ -98,6 +98,25 @@ TEST_F(FileUserTest, ARestoreWhileAnotherCopyRestoresSaysSoAndChangesNothing)
     EXPECT_EQ(readAll(env->dbPath()), current);
 }
 
+TEST_F(FileUserTest, ARepairWhileAnotherCopyRestoresSaysSoAndChangesNothing)
+{
+    window.reset();
+    DbConnection.Open(env->connString());
+    const auto [first, last] = fill();
+    damageFirstPageWhere(first, last, [](Connection& c) {
+        return c.Execute(QStringLiteral("PRAGMA integrity_check")).at(0, 0).toString() != QLatin1String("ok");
+    });
+    DbConnection.Close();
+    const QByteArray damaged = readAll(env->dbPath());
+    window = std::make_unique<FrmMain>();
+    ProgramsGuard otherCopy;
+    ASSERT_TRUE(otherCopy.acquire());
+    window->CmdFix->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("另一个Trobisk正在恢复或修复数据文件，请等它完成后再试！"));
+    EXPECT_EQ(readAll(env->dbPath()), damaged);
+}
+
 // After its own backup the main program holds the file exclusively until it
 // ends: the tool's backup names it as the one to close, rather than a writer
 // to wait for.
