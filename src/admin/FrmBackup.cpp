@@ -17,8 +17,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
