@@ -17,8 +17,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,7 +149,8 @@ void FrmBackup::CmdBackup_Click()
     QString lockError;
     try {
         ok = backup::CopyUnderReadLock(
-            source, [&] { return MainCls().BackupFile(this, source, target); }, BusyWaitMs, &lockError);
+            source, [&] { return MainCls().BackupFile(this, source, target); }, BusyWaitMs, &lockError,
+            [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20); });
     } catch (...) {
         ok = false;
     }
@@ -169,27 +169,91 @@ void FrmBackup::CmdBackup_Click()
     reopen();
 }
 
-void FrmBackup::reopen()
+namespace {
+
+// Shown while another program keeps the file: the program goes on drawing
+// and answering, and the user may wait or leave. Closing the box is no
+// answer: without its file the program can do nothing else.
+class ReopenWait : public QDialog {
+public:
+    explicit ReopenWait(QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("ReopenWait"));
+        setWindowTitle(QStringLiteral("数据备份"));
+        setModal(true);
+        auto* text = NewLabel(this, "LblWait",
+                              QStringLiteral("数据文件正被另一个程序使用，暂时无法重新打开。\n"
+                                             "本程序正在等待；那个程序放开数据文件后，本程序会自动继续。\n"
+                                             "您也可以现在退出本程序。"));
+        text->setWordWrap(true);
+        CmdLeave = new QPushButton(QStringLiteral("退出程序"), this);
+        CmdLeave->setObjectName(QStringLiteral("CmdLeave"));
+        CmdLeave->setAutoDefault(false);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(CmdLeave);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(text);
+        layout->addLayout(buttons);
+        connect(CmdLeave, &QPushButton::clicked, this, [this] { done(Leave); });
+    }
+    static constexpr int Reopened = 1;
+    static constexpr int Leave = 2;
+    QPushButton* CmdLeave = nullptr;
+
+    void reject() override {}
+};
+
+} // namespace
+
+bool FrmBackup::tryReopen(int busyMs, DbFailure& failure)
 {
     // From the first backup on the program holds the file for itself.
+    const int usual = DbConnection.BusyTimeout();
+    DbConnection.SetBusyTimeout(busyMs);
+    bool opened = false;
+    try {
+        DbConnection.ConnectionString = ConnString;
+        DbConnection.SetExclusive(true);
+        DbConnection.Open();
+        opened = true;
+    } catch (const std::exception&) {
+        failure = CaughtDbFailure();
+    }
+    DbConnection.SetBusyTimeout(usual);
+    return opened;
+}
+
+void FrmBackup::reopen()
+{
+    // A moment for a writer that is just finishing; longer waits keep the
+    // event loop running.
     DbFailure failure;
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        try {
-            DbConnection.ConnectionString = ConnString;
-            DbConnection.SetExclusive(true);
-            DbConnection.Open();
+    if (tryReopen(200, failure))
+        return;
+    if (failure.number == SQLITE_BUSY || failure.number == SQLITE_LOCKED) {
+        // Another program keeps the file. Short tries from the event loop:
+        // the window goes on drawing and answering while it waits, for as
+        // long as the other program takes.
+        ReopenWait wait(this);
+        QTimer retry;
+        retry.setInterval(ReopenRetryMs);
+        connect(&retry, &QTimer::timeout, &wait, [&] {
+            if (tryReopen(50, failure))
+                wait.done(ReopenWait::Reopened);
+            else if (failure.number != SQLITE_BUSY && failure.number != SQLITE_LOCKED)
+                wait.done(QDialog::Rejected);
+        });
+        retry.start();
+        const int answer = wait.exec();
+        retry.stop();
+        if (answer == ReopenWait::Reopened)
             return;
-        } catch (const std::exception&) {
-            failure = CaughtDbFailure();
+        if (answer == ReopenWait::Leave) {
+            reject();
+            EndProgram();
+            return;
         }
-        // Another program writing the file at this moment is waited out:
-        // without its connection no window of the program could work.
-        if (failure.number != SQLITE_BUSY || waited.elapsed() >= ReopenWaitMs)
-            break;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(20);
     }
     // The file cannot be had back: say why and end, as a start-up that
     // cannot open the file does.

@@ -3,6 +3,8 @@
 // under a time-stamped name, and remembers the folder. The program's shared
 // connection is closed around the copy and reopened afterwards, holding the
 // file exclusively from then on.
+#include "platform/DbError.h"
+
 #include <QDateTime>
 #include <QDialog>
 
@@ -39,12 +41,14 @@ public:
     // How long the copy waits for another program that is writing the file
     // at that moment.
     int BusyWaitMs = 5000;
-    // How long the connection's reopening waits for such a program: the
-    // program cannot go on without its connection, so it waits longer.
-    int ReopenWaitMs = 60000;
+    // How often the connection's reopening tries again while another
+    // program keeps the file: it waits for as long as that program takes,
+    // since the program cannot go on without its connection.
+    int ReopenRetryMs = 250;
 
 private:
     void reopen();
+    bool tryReopen(int busyMs, DbFailure& failure);
 };
 
 } // namespace pellory

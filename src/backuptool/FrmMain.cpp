@@ -8,12 +8,14 @@
 #include "core/ClsFileDlg.h"
 #include "core/ClsMainBase.h"
 #include "core/ModMain.h"
+#include "platform/DbCause.h"
 #include "platform/Accessible.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -187,16 +189,22 @@ void FrmMain::CmdBackup_Click()
     busy([&] {
         try {
             ok = backup::CopyUnderReadLock(
-                source, [&] { return SafeFilesCopy(this, source, target); }, BusyWaitMs, &lockError);
+                source, [&] { return SafeFilesCopy(this, source, target); }, BusyWaitMs, &lockError,
+                [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20); });
         } catch (...) {
             ok = false;
         }
     });
     if (!ok) {
         // A file that could not be read (busy, foreign, damaged) says why;
-        // a copy that failed has already said so itself.
-        MsgBox(lockError.isEmpty() ? QStringLiteral("备份失败!") : QStringLiteral("备份失败!\n") + lockError,
-               mb::Critical, QStringLiteral("错误"));
+        // a copy that failed has already said so itself. The main program
+        // keeps the file to itself from its first backup on, until it ends:
+        // then waiting longer is no use.
+        QString why = lockError;
+        if (why.startsWith(dbCauseSentence(DbCause::Busy)) && WhoUsesTheFile() == FileUser::MainProgram)
+            why = QStringLiteral("Pellory正在使用数据文件，请先关闭Pellory，再进行备份！");
+        MsgBox(why.isEmpty() ? QStringLiteral("备份失败!") : QStringLiteral("备份失败!\n") + why, mb::Critical,
+               QStringLiteral("错误"));
         return;
     }
     settings::SaveSetting(QLatin1String(kProgramName), QLatin1String(backup::kSettingSection),
@@ -219,8 +227,8 @@ void FrmMain::CmdRestore_Click()
                title())
         != mb::Yes)
         return;
-    if (AnyProgramRunning()) {
-        MsgBox(QStringLiteral("请先关闭Pellory！"), mb::Exclamation, title());
+    if (const FileUser user = WhoUsesTheFile(); user != FileUser::Nobody) {
+        MsgBox(FileUserRefusal(user), mb::Exclamation, title());
         return;
     }
     const QString file = Trim(TxtResPath->text());
@@ -240,9 +248,12 @@ void FrmMain::CmdRestore_Click()
     case RestoreResult::Restored:
         MsgBox(QStringLiteral("恢复成功!"), mb::Information, QStringLiteral("恭喜"));
         break;
-    case RestoreResult::ProgramRunning:
-        MsgBox(QStringLiteral("请先关闭Pellory！"), mb::Exclamation, title());
+    case RestoreResult::ProgramRunning: {
+        // Started between the question and the copy.
+        const FileUser user = WhoUsesTheFile();
+        MsgBox(FileUserRefusal(user == FileUser::Nobody ? FileUser::MainProgram : user), mb::Exclamation, title());
         break;
+    }
     case RestoreResult::CopyFailed:
         MsgBox(QStringLiteral("恢复失败!"), mb::Critical, QStringLiteral("错误"));
         break;
@@ -273,6 +284,11 @@ void FrmMain::CmdFix_Click()
     case RepairResult::Unopenable:
     case RepairResult::Failed:
     case RepairResult::Unusable: icon = mb::Critical; break;
+    }
+    // Another copy of the tool at work is not the main program.
+    if (result.kind == RepairResult::ProgramRunning && WhoUsesTheFile() == FileUser::OtherTool) {
+        MsgBox(FileUserRefusal(FileUser::OtherTool), icon, title());
+        return;
     }
     MsgBox(RepairMessage(result), icon, title());
 }

@@ -13,7 +13,8 @@ bool MainWindowFound()
 }
 
 ProgramsGuard::ProgramsGuard()
-    : main_(QLatin1String(ModMain::kProgramName)), update_(QLatin1String(kUpdateProgramName))
+    : main_(QLatin1String(ModMain::kProgramName)), update_(QLatin1String(kUpdateProgramName)),
+      tool_(QLatin1String(kToolWorkName))
 {
 }
 
@@ -22,8 +23,22 @@ bool ProgramsGuard::acquire()
     if (held())
         return true;
     failure_.clear();
-    if (!main_.tryLock() || !update_.tryLock() || MainWindowFound()) {
-        failure_ = !main_.failure().isEmpty() ? main_.failure() : update_.failure();
+    user_ = FileUser::Nobody;
+    // Another copy of the tool at work holds the programs' locks too: it is
+    // asked first, so that it is not taken for a running program.
+    const std::pair<windows::InstanceLock*, FileUser> locks[] = {
+        {&tool_, FileUser::OtherTool}, {&main_, FileUser::MainProgram}, {&update_, FileUser::UpdateProgram}};
+    for (const auto& [lock, user] : locks) {
+        if (lock->tryLock())
+            continue;
+        failure_ = lock->failure();
+        if (failure_.isEmpty())
+            user_ = user;
+        release();
+        return false;
+    }
+    if (MainWindowFound()) {
+        user_ = FileUser::MainProgram;
         release();
         return false;
     }
@@ -34,14 +49,34 @@ void ProgramsGuard::release()
 {
     main_.unlock();
     update_.unlock();
+    tool_.unlock();
 }
 
-bool AnyProgramRunning()
+FileUser WhoUsesTheFile()
 {
     // A lock file that cannot be made (a folder nothing can be written
     // into) is no program running: the step that needs the folder says so.
     ProgramsGuard guard;
-    return !guard.acquire() && guard.failure().isEmpty();
+    guard.acquire();
+    return guard.user();
+}
+
+bool AnyProgramRunning()
+{
+    return WhoUsesTheFile() != FileUser::Nobody;
+}
+
+QString FileUserRefusal(FileUser user)
+{
+    switch (user) {
+    case FileUser::OtherTool:
+        return QStringLiteral("另一个Trobisk正在恢复或修复数据文件，请等它完成后再试！");
+    case FileUser::MainProgram:
+    case FileUser::UpdateProgram:
+        return QStringLiteral("请先关闭Pellory！");
+    case FileUser::Nobody: break;
+    }
+    return QString();
 }
 
 } // namespace pellory::backuptool

@@ -15,6 +15,17 @@ namespace pellory::backuptool {
 
 // The update program's name, under which it takes its single-instance lock.
 inline constexpr const char* kUpdateProgramName = "Brisolt";
+// The lock a copy of the backup tool holds while it replaces or repairs the
+// database file.
+inline constexpr const char* kToolWorkName = "Kelvadd-work";
+
+// Who keeps the backup tool from the database file.
+enum class FileUser {
+    Nobody,
+    MainProgram,    // its lock is held or its main window is up
+    UpdateProgram,
+    OtherTool,      // another copy of the backup tool is restoring or repairing
+};
 
 // Whether the main program's window with its saved caption is up.
 bool MainWindowFound();
@@ -26,7 +37,10 @@ public:
     // until it is released or destroyed.
     bool acquire();
     void release();
-    bool held() const { return main_.isLocked() && update_.isLocked(); }
+    bool held() const { return main_.isLocked() && update_.isLocked() && tool_.isLocked(); }
+    // After a failed acquire: who holds the file ("Nobody" when a lock file
+    // could not be used at all).
+    FileUser user() const { return user_; }
     // After a failed acquire: the system's words when a lock file could not
     // be used at all (a folder nothing can be written into), "" when a
     // program holds its lock.
@@ -35,11 +49,19 @@ public:
 private:
     windows::InstanceLock main_;
     windows::InstanceLock update_;
+    windows::InstanceLock tool_;
     QString failure_;
+    FileUser user_ = FileUser::Nobody;
 };
 
-// Whether the main program or the update program runs (the locks are only
-// tried, not kept). A lock file that cannot be used counts as no program.
+// Whether the main program or the update program runs, or another copy of
+// the tool works on the file (the locks are only tried, not kept). A lock
+// file that cannot be used counts as no program.
 bool AnyProgramRunning();
+// Which of them it is.
+FileUser WhoUsesTheFile();
+
+// The refusal to show when user keeps the file from a restore or a repair.
+QString FileUserRefusal(FileUser user);
 
 } // namespace pellory::backuptool

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace pellory::backup {
@@ -32,15 +34,19 @@ QString WithSeparator(const QString& folder)
     return folder + u'/';
 }
 
-bool CopyUnderReadLock(const QString& dbPath, const std::function<bool()>& copy, int busyMs, QString* error)
+bool CopyUnderReadLock(const QString& dbPath, const std::function<bool()>& copy, int busyMs, QString* error,
+                       const std::function<void()>& meanwhile)
 {
+    // Each try waits a moment for the lock; between tries the caller's
+    // window gets its turn.
+    constexpr int kTryMs = 50;
     Connection conn;
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         try {
+            conn.SetBusyTimeout(std::min(kTryMs, busyMs));
             conn.Open(schema::connStringFor(dbPath));
-            sqlite3_busy_timeout(conn.handle(), busyMs);
             // The first read inside the transaction takes the shared lock,
             // which lasts until the commit below: a writer cannot change the
             // file under the copy, and a writer that already holds the file
@@ -50,15 +56,16 @@ bool CopyUnderReadLock(const QString& dbPath, const std::function<bool()>& copy,
             break;
         } catch (const DbError& e) {
             conn.Close();
-            // Opening reads the file before a busy wait is set: a short write
-            // by another program is waited out here.
             const bool busy = e.number() == SQLITE_BUSY || e.number() == SQLITE_LOCKED;
             if (!busy || waited.elapsed() >= busyMs) {
                 if (error)
                     *error = dbFailureText(e);
                 return false;
             }
-            QThread::msleep(20);
+            if (meanwhile)
+                meanwhile();
+            else
+                QThread::msleep(20);
         }
     }
     // Note: the copy reads the file through a descriptor of its own; closing

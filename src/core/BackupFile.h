@@ -29,8 +29,10 @@ QString WithSeparator(const QString& folder);
 // a copy is never made while another connection is half-way through writing
 // it (the lock is then refused after busyMs and nothing is copied). Returns
 // false, without calling copy, when the file cannot be opened and read with
-// its key or the lock cannot be had; otherwise what copy() returned.
+// its key or the lock cannot be had; otherwise what copy() returned. While it
+// waits for the lock, meanwhile (when given) runs every few hundredths of a
+// second, so that a window can keep drawing.
 bool CopyUnderReadLock(const QString& dbPath, const std::function<bool()>& copy, int busyMs = 5000,
-                       QString* error = nullptr);
+                       QString* error = nullptr, const std::function<void()>& meanwhile = {});
 
 } // namespace pellory::backup

@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 namespace pellory {
 
 namespace {
@@ -170,7 +175,7 @@ void Connection::openFile(const QString& connString, bool create)
     }
     // Wait for another writer's lock from the very first statement on: the
     // first read and the start counter meet a busy file as any save does.
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, &Connection::onBusy, this);
     try {
         if (!password.isEmpty())
             runStatements(QStringLiteral("PRAGMA key = ") + quoteLiteral(password), nullptr);
@@ -417,12 +422,65 @@ int Connection::ExecuteNonQuery(const QString& sql, const Params& params)
     return runBound(sql, params, nullptr);
 }
 
+namespace {
+
+std::mutex g_busyObserverLock;
+Connection::BusyObserver g_busyObserver;
+
+} // namespace
+
+void Connection::SetBusyTimeout(int ms)
+{
+    busyTimeoutMs_ = std::max(0, ms);
+}
+
+void Connection::SetBusyObserver(BusyObserver observer)
+{
+    const std::lock_guard<std::mutex> hold(g_busyObserverLock);
+    g_busyObserver = std::move(observer);
+}
+
+int Connection::onBusy(void* self, int count)
+{
+    // The engine's own time-out, with a clock this connection can be asked
+    // about: short sleeps first, so that a lock held for a moment costs a
+    // moment.
+    auto* conn = static_cast<Connection*>(self);
+    if (count == 0)
+        conn->busyClock_.start();
+    const qint64 waited = conn->busyClock_.elapsed();
+    BusyObserver observer;
+    {
+        const std::lock_guard<std::mutex> hold(g_busyObserverLock);
+        observer = g_busyObserver;
+    }
+    if (observer)
+        observer(*conn, waited);
+    if (waited >= conn->busyTimeoutMs_)
+        return 0;
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int kSteps = sizeof kDelays / sizeof kDelays[0];
+    const qint64 delay = std::min<qint64>(count < kSteps ? kDelays[count] : kDelays[kSteps - 1],
+                                          conn->busyTimeoutMs_ - waited);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    return 1;
+}
+
 void Connection::BeginTrans()
 {
-    const bool opens = depth_ == 0 && db_ && sqlite3_get_autocommit(db_);
+    if (depth_ == 0 && db_ && sqlite3_get_autocommit(db_)) {
+        // The write lock is taken here, waiting for another writer like any
+        // statement. A transaction begun without it would read first and
+        // then, meeting a writer, be refused at once: the engine does not
+        // wait for a lock that a reader inside a transaction asks for.
+        runStatements(QStringLiteral("BEGIN IMMEDIATE"), nullptr);
+        outermostOpened_ = true;
+        ++depth_;
+        return;
+    }
     runStatements(QStringLiteral("SAVEPOINT pellory_%1").arg(depth_), nullptr);
     if (depth_ == 0)
-        outermostOpened_ = opens;
+        outermostOpened_ = false;
     ++depth_;
 }
 
@@ -430,7 +488,12 @@ void Connection::CommitTrans()
 {
     if (depth_ == 0)
         throw DbError(SQLITE_MISUSE, QStringLiteral("没有进行中的事务"));
-    runStatements(QStringLiteral("RELEASE pellory_%1").arg(depth_ - 1), nullptr);
+    // A commit that fails (another program still reading) leaves the
+    // transaction open for the caller's rollback.
+    if (depth_ == 1 && outermostOpened_)
+        runStatements(QStringLiteral("COMMIT"), nullptr);
+    else
+        runStatements(QStringLiteral("RELEASE pellory_%1").arg(depth_ - 1), nullptr);
     --depth_;
 }
 
@@ -440,9 +503,7 @@ void Connection::RollbackTrans()
         throw DbError(SQLITE_MISUSE, QStringLiteral("没有进行中的事务"));
     const QString name = QStringLiteral("pellory_%1").arg(depth_ - 1);
     --depth_;
-    // Releasing a rolled-back outermost savepoint commits an empty write,
-    // which still rewrites (and re-encrypts) the pages it touched: the
-    // transaction the savepoint opened ends with ROLLBACK instead.
+    // The transaction the outermost Begin opened ends with ROLLBACK.
     if (depth_ == 0 && outermostOpened_) {
         if (!sqlite3_get_autocommit(db_))  // an error may have ended it already
             runStatements(QStringLiteral("ROLLBACK"), nullptr);

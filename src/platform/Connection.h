@@ -9,9 +9,11 @@
 #include "platform/DbError.h"
 #include "platform/Recordset.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -44,6 +46,17 @@ public:
     bool IsOpen() const { return db_ != nullptr; }
     // True when the last Open asked for an exclusive lock on the file.
     void SetExclusive(bool exclusive) { exclusive_ = exclusive; }
+    // How long a statement of this connection waits for another's lock;
+    // kBusyTimeoutMs unless set. Set before Open: opening reads the file.
+    void SetBusyTimeout(int ms);
+    int BusyTimeout() const { return busyTimeoutMs_; }
+
+    // Called on the waiting thread each time a statement of any connection
+    // finds the file locked by another and is about to wait for it (or to
+    // give up, once waitedMs has reached its time-out). Lets a test let go
+    // of a lock only once the other side is really waiting for it.
+    using BusyObserver = std::function<void(const Connection& waiting, qint64 waitedMs)>;
+    static void SetBusyObserver(BusyObserver observer);
 
     // Runs one or more statements; returns the rows of the last one.
     Recordset Execute(const QString& sql);
@@ -61,7 +74,9 @@ public:
     int ExecuteNonQuery(const QString& sql, const Params& params);
 
     // Nested transactions: the outermost Begin starts one, the matching Commit
-    // ends it; a Rollback undoes everything since its own Begin.
+    // ends it; a Rollback undoes everything since its own Begin. The outermost
+    // Begin takes the write lock at once, waiting for another writer as any
+    // statement does.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -86,6 +101,7 @@ private:
     sqlite3_stmt* prepared(const QString& sql);
     void bind(sqlite3_stmt* stmt, const Params& params) const;
     void dropPrepared();
+    static int onBusy(void* self, int count);
 
     // Prepared statements by their text; a few dozen distinct statements run
     // over and over, so the cache is emptied rather than ordered when full.
@@ -96,6 +112,8 @@ private:
     int depth_ = 0;
     bool outermostOpened_ = false;  // the outermost savepoint began the transaction
     bool exclusive_ = false;
+    int busyTimeoutMs_ = kBusyTimeoutMs;
+    QElapsedTimer busyClock_;  // since the current wait for a lock began
 };
 
 // One statement whose rows are read one at a time, for a reader that keeps

@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "updater/ModUpdate.h"
 #include "updater/UpList.h"
+#include "updater/UpdateItems.h"
 #include "updater/UpdateStore.h"
 
 #include <QApplication>
@@ -332,9 +333,14 @@ FrmMain::Outcome FrmMain::installItems()
     QStringList failures;
     const QString folder = ModUpdate::DownloadFolder();
     // The folder comes with the programs; one that went missing is made again.
-    const bool haveFolder = QDir().mkpath(folder);
-    if (!haveFolder)
+    bool haveFolder = QDir().mkpath(folder);
+    if (!haveFolder) {
         failures << QStringLiteral("无法建立下载文件夹：") + QDir::toNativeSeparators(folder);
+    } else if (ResolvedInside(paths::appDir(), folder).isEmpty()) {
+        // A link in its place would put the downloads wherever it points.
+        haveFolder = false;
+        failures << QStringLiteral("下载文件夹经由链接指向程序文件夹以外，不能使用：") + QDir::toNativeSeparators(folder);
+    }
 
     // Downloads. Grid row r shows items_.files[r - 1].
     std::vector<bool> fetched(items_.files.size(), false);
@@ -371,7 +377,12 @@ FrmMain::Outcome FrmMain::installItems()
             continue;
         const FileItem& f = items_.files[i];
         QString error;
-        if (!InstallFile(folder + f.fileName, f.destination, &error)) {
+        // Judged again now: a link may have been put in the way since the
+        // list was read. The write goes to the place judged.
+        const QString target = ResolvedInside(f.base, f.destination);
+        if (target.isEmpty())
+            error = QStringLiteral("目标路径经由链接指向目标文件夹以外，不能写入：") + f.destPath;
+        if (target.isEmpty() || !InstallFile(folder + f.fileName, target, &error)) {
             failures << itemName(f.number, f.fileName) + QStringLiteral("复制失败：") + error;
             GrdData->setTextMatrix(static_cast<int>(i) + 1, 3, QString());
         }

@@ -40,11 +40,23 @@ bool ConnectDb()
         return true;
     } catch (const DbError& e) {
         DbConnection.Close();
-        MsgBox(QStringLiteral("无法打开数据库，不能升级：\n") + QDir::toNativeSeparators(DbFilePath) + u'\n'
-                   + e.description(),
+        MsgBox(QStringLiteral("无法打开数据库，不能升级：") + QDir::toNativeSeparators(DbFilePath) + u'\n'
+                   + FailureText(e),
                mb::Critical);
         return false;
     }
+}
+
+QString FailureText(const DbError& e)
+{
+    if (dbCauseOf(e) == DbCause::Busy) {
+        // Its single-instance lock tells whether the main program runs.
+        windows::InstanceLock main{QLatin1String(ModMain::kProgramName)};
+        if (!main.tryLock() && main.failure().isEmpty())
+            return QStringLiteral("Pellory正在使用数据文件，请先关闭Pellory，再进行在线升级！\n") + QString::fromUtf16(kDbDetailLead)
+                + e.description();
+    }
+    return dbFailureText(e);
 }
 
 void CloseDb()

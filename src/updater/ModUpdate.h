@@ -3,6 +3,7 @@
 // database file, the two addresses read from it and the version a list
 // offers.
 #include "core/ClsMainBase.h"
+#include "platform/DbError.h"
 
 #include <QString>
 
@@ -37,6 +38,11 @@ QString ListPath();
 // The folder downloads go to: "Update/" in the application folder, with the
 // separator at its end.
 QString DownloadFolder();
+
+// The database failure e as the user reads it: when another program holds
+// the file and that is the main program, which keeps it to itself until it
+// ends, the sentence says to close it first.
+QString FailureText(const DbError& e);
 
 // Whether the list in the system folder offers a newer version than the
 // installed one; sets NewVersion. False when there is no list.

@@ -27,6 +27,7 @@ struct FileItem {
     QString destType;
     QString registerFlag;    // "Y": a component to register
     QString destination;     // the full destination; "" when refused
+    QString base;            // the base folder destType names
     QString refusal;         // why the item may not be installed ("" when it may)
 };
 
@@ -50,6 +51,10 @@ UpdateItems ReadUpdateItems(const UpList& list, const UpdateFolders& folders);
 // update list is refused.
 QString ResolveDestination(const QString& destType, const QString& destPath, bool cut, const UpdateFolders& folders,
                            QString* why);
+
+// path resolved through every link on its way, when it then still lies
+// inside folder (itself resolved); "" when it leaves it or is folder itself.
+QString ResolvedInside(const QString& folder, const QString& path);
 
 // Whether name is one plain file name (no folder part, not "." or "..").
 bool IsPlainFileName(const QString& name);

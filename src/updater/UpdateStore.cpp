@@ -2,6 +2,7 @@
 
 #include "core/ClsMainBase.h"
 #include "core/Globals.h"
+#include "updater/ModUpdate.h"
 
 #include <sqlite3.h>
 
@@ -109,7 +110,7 @@ ApplyResult ApplyStatements(const std::vector<StatementItem>& statements, const 
         ok.ok = true;
         return ok;
     } catch (const DbError& e) {
-        return failed(item, e.description());
+        return failed(item, ModUpdate::FailureText(e));
     }
 }
 

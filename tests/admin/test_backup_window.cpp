@@ -12,7 +12,9 @@
 #include "support/ScriptedFileDialogs.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -265,8 +267,17 @@ TEST_F(BackupWindowTest, AFileBeingWrittenIsNotCopiedAndTheProgramGoesOn)
     writer.Open(env->connString());
     writer.ExecuteNonQuery(QStringLiteral("BEGIN EXCLUSIVE"));
     writer.ExecuteNonQuery(QStringLiteral("insert into pinfo (pcode,pname) values ('W','half')"));
-    // The writer finishes while the window waits for the file.
-    QTimer::singleShot(1200, [&writer] { writer.ExecuteNonQuery(QStringLiteral("ROLLBACK")); });
+    // The writer finishes while the window waits to reopen the file.
+    QTimer finish;
+    finish.setInterval(20);
+    QObject::connect(&finish, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QLatin1String("ReopenWait")) {
+            writer.ExecuteNonQuery(QStringLiteral("ROLLBACK"));
+            finish.stop();
+        }
+    });
+    finish.start();
     w->CmdBackup_Click();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("备份失败!\n") + dbCauseSentence(DbCause::Busy)))
@@ -284,6 +295,73 @@ TEST_F(BackupWindowTest, AFileBeingWrittenIsNotCopiedAndTheProgramGoesOn)
     }
     EXPECT_EQ(DbConnection.Execute(QStringLiteral("select pname from pinfo where pcode='S'")).at(0, 0).toString(),
               QStringLiteral("saved"));
+}
+
+// Another program keeps the file long after the copy gave up: the program
+// waits to reopen it without a time limit, drawing and answering all the
+// while, and goes on once the file is free; or the user leaves.
+TEST_F(BackupWindowTest, WaitingToReopenKeepsTheProgramAliveUntilTheFileIsFree)
+{
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "the user leaves" : "the user waits");
+        boxes.boxes.clear();
+        ended = 0;
+        auto w = window();
+        w->BusyWaitMs = 300;
+        w->ReopenRetryMs = 50;
+        w->TxtDestination->setText(folder + u'/');
+        DbConnection.Close();
+        Connection holder;
+        holder.Open(env->connString());
+        holder.ExecuteNonQuery(QStringLiteral("BEGIN EXCLUSIVE"));
+        holder.ExecuteNonQuery(QStringLiteral("insert into pinfo (pcode,pname) values ('H','held')"));
+
+        // A timer of the program's own: it keeps firing while the window waits.
+        int ticks = 0;
+        int ticksWhileWaiting = 0;
+        bool sawWait = false;
+        QTimer program;
+        program.setInterval(20);
+        QObject::connect(&program, &QTimer::timeout, [&] {
+            ++ticks;
+            auto* wait = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!wait || wait->objectName() != QLatin1String("ReopenWait"))
+                return;
+            sawWait = true;
+            EXPECT_EQ(ended, 0) << "the program never ends by itself";
+            EXPECT_FALSE(DbConnection.IsOpen());
+            // Closing the box is no answer.
+            wait->close();
+            if (++ticksWhileWaiting < 30)
+                return;
+            if (leave)
+                wait->findChild<QPushButton*>(QStringLiteral("CmdLeave"))->click();
+            else if (holder.IsOpen())
+                holder.Close();   // the other program ends: its write is undone
+        });
+        program.start();
+        w->CmdBackup_Click();
+        program.stop();
+
+        EXPECT_TRUE(sawWait);
+        EXPECT_GE(ticksWhileWaiting, 30);
+        ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.lastText().toStdString();
+        EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("备份失败!\n") + dbCauseSentence(DbCause::Busy)))
+            << boxes.boxes[0].text.toStdString();
+        if (leave) {
+            EXPECT_EQ(ended, 1);
+            EXPECT_FALSE(DbConnection.IsOpen());
+            holder.Close();
+            DbConnection.SetExclusive(false);
+            DbConnection.Open(env->connString());
+        } else {
+            EXPECT_EQ(ended, 0);
+            ASSERT_TRUE(DbConnection.IsOpen());
+            env->exec(QStringLiteral("insert into pinfo (pcode,pname) values ('S','saved')"));
+            EXPECT_EQ(env->scalar(QStringLiteral("select count(*) from pinfo where pcode in ('S','H')")),
+                      QStringLiteral("1"));
+        }
+    }
 }
 
 TEST_F(BackupWindowTest, TheMenuOpensTheWindowModally)

@@ -392,28 +392,33 @@ TEST_F(StartupTest, WaitsForAnotherWritersLockInsteadOfFailing)
 {
     makeEnv();
     DbConnection.Close();
-    // Another program writes for a second, holding the file's exclusive lock.
+    // Another program is writing, holding the file's exclusive lock; it lets
+    // go once start-up reports that it is waiting for it.
     std::atomic<bool> holding{false};
+    std::atomic<bool> startWaits{false};
+    Connection::SetBusyObserver([&](const Connection& waiting, qint64) {
+        if (&waiting == &DbConnection)
+            startWaits = true;
+    });
     std::thread writer([&] {
         Connection other;
         other.Open(env->connString());
         other.ExecuteNonQuery(QStringLiteral("BEGIN EXCLUSIVE"));
         other.ExecuteNonQuery(QStringLiteral("update Para set UseCount=coalesce(UseCount,0)+10"));
         holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        QDeadlineTimer limit(60000);
+        while (!startWaits && !limit.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         other.ExecuteNonQuery(QStringLiteral("COMMIT"));
     });
     while (!holding)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    QElapsedTimer clock;
-    clock.start();
     const StartResult result = ModMain::Main({.showSplash = false});
-    const qint64 waited = clock.elapsed();
     writer.join();
+    Connection::SetBusyObserver(nullptr);
+    EXPECT_TRUE(startWaits) << "start-up met the lock and waited for it";
     ASSERT_EQ(result, StartResult::Running) << (boxes.boxes.empty() ? std::string() : boxes.lastText().toStdString());
     EXPECT_TRUE(boxes.boxes.empty());
-    EXPECT_GE(waited, 500);
-    EXPECT_LT(waited, Connection::kBusyTimeoutMs);
     EXPECT_EQ(useCount(), QStringLiteral("11"));
 }
 

@@ -516,6 +516,38 @@ TEST_F(TwoRuns, AFolderThatCannotBeWrittenIsNamedAsTheCause)
     EXPECT_FALSE(DbConnection.IsOpen());
 }
 
+// After a backup the main program keeps the file to itself until it ends:
+// the update program says to close it, in words; any other holder is a busy
+// file.
+TEST_F(TwoRuns, TheMainProgramKeepingTheFileIsNamedAsTheOneToClose)
+{
+    DbConnection.Close();
+    windows::InstanceLock mainRuns{QStringLiteral("Ledvorn")};
+    ASSERT_TRUE(mainRuns.tryLock());
+    Connection main;
+    main.SetExclusive(true);
+    main.Open(env->connString());
+    main.ExecuteNonQuery(QStringLiteral("update Para set UseCount = coalesce(UseCount,0) + 1"));
+    DbConnection.SetBusyTimeout(300);
+    EXPECT_FALSE(ModUpdate::ConnectDb());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("无法打开数据库，不能升级：")));
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("\nPellory正在使用数据文件，请先关闭Pellory，再进行在线升级！\n")))
+        << boxes.boxes[0].text.toStdString();
+
+    mainRuns.unlock();
+    boxes.boxes.clear();
+    EXPECT_FALSE(ModUpdate::ConnectDb());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(u'\n' + dbCauseSentence(DbCause::Busy))) << boxes.boxes[0].text.toStdString();
+
+    main.Close();
+    boxes.boxes.clear();
+    EXPECT_TRUE(ModUpdate::ConnectDb());
+    EXPECT_TRUE(boxes.boxes.empty());
+    DbConnection.SetBusyTimeout(Connection::kBusyTimeoutMs);
+}
+
 TEST_F(TwoRuns, TheLaterOfTwoRunsFromOneVersionAppliesNothing)
 {
     const QString from = version();
@@ -531,25 +563,35 @@ TEST_F(TwoRuns, TheLaterOfTwoRunsFromOneVersionAppliesNothing)
 }
 
 // The other run is half-way through its transaction when this one applies:
-// this one waits for the write lock, then finds the version changed.
+// this one waits for the write lock, then finds the version changed. The
+// other run commits only once this one reports that it is waiting.
 TEST_F(TwoRuns, ARunThatWaitsForAnotherSeesItsVersion)
 {
     const QString from = version();
     const qint64 before = useCount();
     std::atomic<bool> holding{false};
+    std::atomic<bool> mineWaits{false};
+    Connection::SetBusyObserver([&](const Connection& waiting, qint64) {
+        if (&waiting == &DbConnection)
+            mineWaits = true;
+    });
     std::thread other([&] {
         Connection c;
         c.Open(env->connString());
         c.ExecuteNonQuery(QStringLiteral("BEGIN IMMEDIATE"));
         c.ExecuteNonQuery(QStringLiteral("update Para set UseCount = coalesce(UseCount,0) + 100, VersionNo='1.10.0'"));
         holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!mineWaits && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         c.ExecuteNonQuery(QStringLiteral("COMMIT"));
     });
     while (!holding)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const UpdateStore::ApplyResult mine = UpdateStore::ApplyStatements(counterPlus100(), QStringLiteral("1.10.0"), from);
     other.join();
+    Connection::SetBusyObserver(nullptr);
+    EXPECT_TRUE(mineWaits);
     EXPECT_FALSE(mine.ok);
     EXPECT_TRUE(mine.error.contains(QStringLiteral("1.10.0"))) << mine.error.toStdString();
     EXPECT_EQ(useCount(), before + 100);
