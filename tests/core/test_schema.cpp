@@ -158,7 +158,7 @@ TEST_F(SchemaTest, MonthTotalsOneRowPerOwnerItemMonthAndAccount)
     // The grouped form of the same question gives the same answer everywhere.
     const Recordset all = db().Execute(QStringLiteral("select UserID, Acode, ActID, SDate, Amount from InExtData order by 1,2,3,4"));
     const Recordset grouped = db().Execute(QStringLiteral(
-        "select T.UserID, T.ClassID, T.CorrActCode, substr(T.OcurrDate,1,7), sum(cast(round(T.OcurrAmount*100*(1+8e-16)) as integer))/100.0 "
+        "select T.UserID, T.ClassID, T.CorrActCode, substr(T.OcurrDate,1,7), sum(cents(T.OcurrAmount))/100.0 "
         "from Tbl_InExData T join AccountInfo B on B.ID=T.CorrActCode "
         "where (T.RecStatus is null or T.RecStatus not in ('D','E')) and (B.RecStatus<>'D' or B.RecStatus is null) "
         "group by 1,2,3,4 order by 1,2,3,4"));
