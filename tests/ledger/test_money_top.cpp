@@ -171,6 +171,15 @@ TEST_F(MoneyTopTest, WindowsShowBalancesAtTheTopToTheirCent)
     EXPECT_EQ(g.TextMatrix(1, AccountStore::ColBalance), kTop);
     EXPECT_EQ(g.TextMatrix(2, AccountStore::ColBalance), QStringLiteral("-9999999999999.98"));
     EXPECT_EQ(g.TextMatrix(3, AccountStore::ColBalance), QStringLiteral("0.01"));
+
+    // A total past ten trillion has sixteen digits, and its last cent shows.
+    env->exec("update AccountInfo set Msum=0.02 where ID=2");
+    FrmShow past;
+    past.Form_Load();
+    EXPECT_EQ(past.GrdData->TextMatrix(1, FrmShow::ColAmount), QStringLiteral("10000000000000.01"));
+    EXPECT_EQ(past.GrdData->TextMatrix(2, FrmShow::ColName), QStringLiteral("合计： 10000000000000.01欧元"));
+    accounts.Form_Load();
+    EXPECT_EQ(g.TextMatrix(3, AccountStore::ColBalance), QStringLiteral("10000000000000.01"));
 }
 
 TEST_F(MoneyTopTest, TheAccountWindowSavesAnAccountAsItStands)
