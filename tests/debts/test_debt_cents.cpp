@@ -162,7 +162,7 @@ TEST_F(DebtCentsTest, NoLoanOrRepaymentTakesABalancePastTheTop)
 {
     const auto state = [this] {
         QStringList rows;
-        for (const char* sql : {"select ID, quote(Msum) from AccountInfo order by ID",
+        for (const char* sql : {"select ID, quote(Msum), '' from AccountInfo order by ID",
                                 "select SID, quote(Msum), RecStatus from Debt order by SID",
                                 "select SDID, quote(RSum), RecStatus from DebtDtl order by SDID"}) {
             const Recordset rs = db().Execute(QString::fromLatin1(sql));
