@@ -38,7 +38,8 @@ inline constexpr Cents kMaxBalanceCents = 999'999'999'999'999;
 std::optional<double> ParseAmount(const QString& typed);
 
 // The same reading for a money box: at most two decimals ("0.125" is refused
-// like any other malformed amount), in whole cents, at most most cents.
+// like any other malformed amount), in whole cents; more than most cents
+// (kMaxAmount unless a balance box says otherwise) is refused too.
 std::optional<Cents> ParseCents(const QString& typed, Cents most = static_cast<Cents>(kMaxAmount) * 100);
 
 // The cent a stored or computed double stands for. The figure a double stands
