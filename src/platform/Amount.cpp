@@ -90,9 +90,13 @@ Cents ToCents(double value)
     // Below 2^46 doubles lie closer than a cent apart, so the one cents
     // figure whose nearest double this is is also the shortest decimal that
     // reads back as it: no digits need to be written for those.
-    const double whole = std::round(value * 100.0);
-    if (std::fabs(value) < 0x1p46 && whole / 100.0 == value)
-        return static_cast<Cents>(whole);
+    if (std::fabs(value) < 0x1p46) {
+        // The nearest whole number of cents without a library call; should a
+        // tie go the wrong way, the check below sends it the long way.
+        const auto whole = static_cast<Cents>(value * 100.0 + (value < 0 ? -0.5 : 0.5));
+        if (static_cast<double>(whole) / 100.0 == value)
+            return whole;
+    }
 
     // Any other figure: its shortest decimal, "d.ddde±x", rounded at the cent
     // by its digits. The first digit past the cent decides: 5 or more is half
