@@ -54,7 +54,7 @@ namespace {
 
 // The views as the engine keeps them in a new file: the schema run in a
 // database of its own in memory, then read back from its catalogue.
-std::vector<std::pair<QString, QString>> currentViews()
+const std::vector<std::pair<QString, QString>>& currentViews()
 {
     static const std::vector<std::pair<QString, QString>> views = [] {
         std::vector<std::pair<QString, QString>> rows;
