@@ -30,7 +30,7 @@ void addRecord(int item, double amount, qint32 account, int day, const char* rem
     InExValues v;
     v.kind = item / 100 == 80 ? RecordKind::Entry : RecordKind::Out;
     v.itemCode = item;
-    v.amount = amount;
+    v.amount = ToCents(amount);
     v.account = account;
     v.date = QDate(kDay.year(), kDay.month(), day);
     v.remark = QString::fromUtf8(remark);

@@ -58,7 +58,7 @@ InExValues expense(double amount, qint32 account)
     InExValues v;
     v.kind = RecordKind::Out;
     v.itemCode = 9001;
-    v.amount = amount;
+    v.amount = ToCents(amount);
     v.account = account;
     v.date = QDate(2024, 6, 15);
     v.remark = QStringLiteral("午饭");

@@ -6,6 +6,7 @@ PELLORY_PACKAGES=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libgl-dev
   libsqlcipher-dev sqlcipher
   libgtest-dev libbenchmark-dev
+  python3   # works out the figures the money property test checks against
   xvfb xauth imagemagick fonts-wqy-microhei
   locales   # the locale sources the decimal-comma tests compile with localedef
 )

@@ -76,8 +76,13 @@ QWidget* clientAreaOf(QWidget* main)
 
 // A text formatted as an amount when it reads wholly as a number; any other
 // text (the empty one too) is shown as it is.
-QString amountText(const QString& text)
+// A number field as "##########0.00": the figure itself, not its 15-digit
+// text, which would lose the cents of a total past ten trillion.
+QString amountText(const Value& field)
 {
+    if (field.type() == Value::Type::Real || field.type() == Value::Type::Integer)
+        return ClsMainGrids::FormatAmount(field.toDouble());
+    const QString text = ClsMainBase::NulltoStr(field);
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     return ok ? ClsMainGrids::FormatAmount(value) : text;
@@ -338,7 +343,7 @@ QString ClsMainBase::GetMultiRowInOneRow(const Recordset& rs) const
     const auto field = [&rs](int row, int f) { return f < rs.FieldCount() ? rs.at(row, f) : Value::null(); };
     for (int r = 0; r < rs.RecordCount(); ++r) {
         letMessagesRun();
-        out += amountText(NulltoStr(field(r, 0))) + NulltoStr(field(r, 1)) + u'、';
+        out += amountText(field(r, 0)) + NulltoStr(field(r, 1)) + u'、';
     }
     if (out.endsWith(u'、'))
         out.chop(1);

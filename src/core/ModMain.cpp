@@ -169,6 +169,9 @@ StartResult Main(const StartOptions& options)
 
         DbConnection.ConnectionString = ConnString;
         DbConnection.Open();
+        // A file made by an older release counts money with the views it was
+        // made with; from here on every view counts as the windows do.
+        schema::updateViews(DbConnection);
 
         WebSite = MainCls().GetFieldValue(QStringLiteral("Select pname from pinfo where pcode='WEB'")).toString();
 

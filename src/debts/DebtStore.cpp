@@ -5,7 +5,6 @@
 #include "core/SqlPieces.h"
 #include "platform/Connection.h"
 
-#include <cmath>
 #include <optional>
 
 namespace pellory::debts {
@@ -35,12 +34,11 @@ void move(qint32 account, Cents delta)
     MoveBalance(DbConnection, account, delta);
 }
 
-Cents requireAmount(double amount)
+Cents requireAmount(Cents amount)
 {
-    const Cents kept = std::isfinite(amount) && std::fabs(amount) <= kMaxAmount ? ToCents(amount) : 0;
-    if (kept <= 0)
-        throw std::invalid_argument("the amount of a loan or repayment must be above 0");
-    return kept;
+    if (amount <= 0 || amount > static_cast<Cents>(kMaxAmount) * 100)
+        throw std::invalid_argument("the amount of a loan or repayment must be at least one cent and within kMaxAmount");
+    return amount;
 }
 
 void requireAccount(qint32 account)
@@ -99,7 +97,7 @@ void requireLoanCurrency(const StoredLoan& loan, qint32 account)
 
 // The amount as kept, refusing one of 0 or less and a row without an account
 // before anything is written.
-Cents requireValues(double amount, qint32 account)
+Cents requireValues(Cents amount, qint32 account)
 {
     const Cents kept = requireAmount(amount);
     requireAccount(account);

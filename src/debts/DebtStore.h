@@ -16,6 +16,7 @@
 // or delete are read inside that transaction from the stored row, never taken
 // from what a window showed.
 #include "debts/DebtTwin.h"
+#include "platform/Amount.h"
 #include "platform/Recordset.h"
 
 #include <QDate>
@@ -33,7 +34,7 @@ struct LoanValues {
     QString person;
     QDate date;
     qint32 account = 0;      // AccountInfo.ID
-    double amount = 0;       // above 0; kept to cents
+    Cents amount = 0;        // at least one cent, at most kMaxAmount
     QString reason;
     QString remark;
     QString currency;        // act.acode of the currency; "" on a change keeps the loan's
@@ -41,7 +42,7 @@ struct LoanValues {
 
 struct RepayValues {
     qint32 account = 0;      // AccountInfo.ID
-    double amount = 0;       // above 0; kept to cents
+    Cents amount = 0;        // at least one cent, at most kMaxAmount
     QDate date;
     QString person;
     QString remark;

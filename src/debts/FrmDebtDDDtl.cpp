@@ -114,7 +114,7 @@ void FrmDebtDDDtl::save()
     }
     RepayValues v;
     v.account = account;
-    v.amount = CentsToDouble(*amount);
+    v.amount = *amount;
     v.date = DTBdate->date();
     v.person = TxtPerson->text();
     v.remark = TxtRemark->text();

@@ -147,7 +147,7 @@ void FrmDebtDtl::save()
     v.person = TxtPerson->text();
     v.date = DTBdate->date();
     v.account = CboAct->currentData().toInt();
-    v.amount = CentsToDouble(*amount);
+    v.amount = *amount;
     v.reason = TxtReason->text();
     v.remark = TxtRemark->text();
     v.currency = CboBill->currentIndex() < 0 ? QString() : QString::number(CboBill->currentData().toInt());

@@ -22,7 +22,7 @@ const QString kCodeJoins = QStringLiteral(
 Connection::Params fieldValues(const AccountFields& f)
 {
     return {Trim(f.name), Trim(f.accountType), Trim(f.bank), Trim(f.number), Trim(f.currency),
-            Trim(f.openDate), Trim(f.holder), CentsToDouble(ToCents(f.balance)), Trim(f.remark)};
+            Trim(f.openDate), Trim(f.holder), CentsToDouble(f.balance), Trim(f.remark)};
 }
 
 } // namespace
@@ -53,7 +53,7 @@ QString AccountStore::CodeName(const QString& code)
     return FirstText(DbConnection.Execute(QStringLiteral("select aname from act where acode=?"), {Trim(code)}));
 }
 
-std::optional<double> AccountStore::ParseBalance(const QString& typed)
+std::optional<Cents> AccountStore::ParseBalance(const QString& typed)
 {
     // Expenses can take a balance below zero, and the dialog shows it so: a
     // leading minus must come back as the same number when the account is
@@ -63,10 +63,10 @@ std::optional<double> AccountStore::ParseBalance(const QString& typed)
     const QString rest = negative ? text.mid(1) : text;
     if (negative && (rest.isEmpty() || rest.at(0).isSpace()))
         return std::nullopt;
-    const std::optional<Cents> amount = ParseCents(rest);
+    const std::optional<Cents> amount = ParseCents(rest, kMaxBalanceCents);
     if (!amount)
         return std::nullopt;
-    return CentsToDouble(negative ? -*amount : *amount);
+    return negative ? -*amount : *amount;
 }
 
 bool AccountStore::NameTaken(const QString& typedName, const QString& loginId)

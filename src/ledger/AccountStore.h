@@ -2,6 +2,7 @@
 // The statements behind the account list and the account dialog: the list of
 // one user's accounts, the load of one account, the name rule, and the add,
 // edit and delete of an account, each write one transaction.
+#include "platform/Amount.h"
 #include "platform/Recordset.h"
 
 #include <QString>
@@ -11,8 +12,7 @@
 namespace pellory {
 
 // What the dialog saves, as the user typed and chose it. Text is stored
-// trimmed of blanks; the balance is the number parsed from its box,
-// stored to its cent.
+// trimmed of blanks; the balance is a cents figure, stored as it is.
 struct AccountFields {
     QString name;
     QString accountType;   // act.acode, group 01
@@ -21,7 +21,7 @@ struct AccountFields {
     QString currency;      // act.acode, group 20
     QString openDate;      // "YYYY-MM-DD"
     QString holder;
-    double balance = 0;
+    Cents balance = 0;
     QString remark;
 };
 
@@ -44,10 +44,10 @@ public:
 
     // The typed or pasted balance as the cents figure that is stored (empty:
     // 0); nothing for text that is not exactly an amount of money, with at
-    // most two decimals, or that is beyond any real ledger (ParseCents). A
-    // leading minus is kept: the dialog shows a balance that expenses took
-    // below zero that way.
-    static std::optional<double> ParseBalance(const QString& typed);
+    // most two decimals, or that is beyond the largest balance the program
+    // keeps (kMaxBalanceCents). A leading minus is kept: the dialog shows a
+    // balance that expenses took below zero that way.
+    static std::optional<Cents> ParseBalance(const QString& typed);
 
     // Whether the user already has an account of this name, deleted ones
     // included; letter case does not count.

@@ -171,7 +171,9 @@ void FrmAccountInfo::loadAccount()
     if (opened.isValid())
         DTPsDate->setDate(opened);
     TxtPerson->setText(text(7));
-    TxtMsum->setText(PlainCents(ToCents(rs.at(0, 8).toDouble())));
+    storedBalance_ = ToCents(rs.at(0, 8).toDouble());
+    shownBalance_ = PlainCents(storedBalance_);
+    TxtMsum->setText(shownBalance_);
     TxtRemark->setText(text(9));
     selectCode(CboAccountType, LstAccountType, text(10));
     selectCode(CboBank, LstBank, text(11));
@@ -188,6 +190,8 @@ void FrmAccountInfo::showEvent(QShowEvent* event)
 void FrmAccountInfo::done(int result)
 {
     AccountID.clear();
+    shownBalance_.clear();
+    storedBalance_ = 0;
     QDialog::done(result);
 }
 
@@ -207,7 +211,11 @@ void FrmAccountInfo::CmdOk_Click()
         return;
     }
     // A pasted "1,000.5" or "12abc" must not be stored as some other number.
-    const std::optional<double> balance = AccountStore::ParseBalance(TxtMsum->text());
+    // The balance the box showed and still shows is the account's own: it
+    // is saved as it stands, even one that moves took past what can be typed.
+    const bool balanceAsShown = !shownBalance_.isNull() && Trim(TxtMsum->text()) == shownBalance_;
+    const std::optional<Cents> balance =
+        balanceAsShown ? std::optional<Cents>(storedBalance_) : AccountStore::ParseBalance(TxtMsum->text());
     if (!balance) {
         refuse(TxtMsum, QStringLiteral("请输入正确的当前余额!"));
         return;

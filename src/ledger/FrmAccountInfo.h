@@ -2,6 +2,8 @@
 // The dialog that creates or edits one account: name, type, bank, number,
 // currency, opening date, holder, balance and remark. The account list sets
 // the mode and the account before showing it and reads back whether it saved.
+#include "platform/Amount.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -56,6 +58,11 @@ private:
 
     bool loaded_ = false;
     bool animated_ = false;
+    // The balance of the account being edited as stored, and the text the
+    // box showed for it: saved unchanged, the account keeps that balance,
+    // whatever its size.
+    Cents storedBalance_ = 0;
+    QString shownBalance_;
 };
 
 } // namespace pellory

@@ -250,7 +250,7 @@ bool FrmEODtl::gatherValues(InExValues& v)
 
     v.kind = RecordKindOf(InOutKind);
     v.itemCode = selectedId(CboType);
-    v.amount = CentsToDouble(*amount);
+    v.amount = *amount;
     v.account = selectedId(CboActName);
     v.date = DTPicker->date();
     v.remark = TxtRemark->text();
@@ -274,9 +274,14 @@ bool FrmEODtl::gatherValues(InExValues& v)
         // and arrive nowhere.
         if (!(v.rate > 0))
             return refuse(CboActNm, QStringLiteral("两个账户的币种之间没有有效的汇率，不能转账！"));
-        // Converted beyond what any ledger holds, the amount is no real one.
-        if (v.rate * v.amount > kMaxAmount)
+        // Converted beyond what any ledger holds, the amount is no real one;
+        // converted to less than a cent, the money would leave the source
+        // and arrive as nothing.
+        const std::optional<Cents> converted = ConvertedCents(v.amount, v.rate);
+        if (!converted)
             return refuse(TxtMsum, QStringLiteral("请输入正确的收支发生额!"));
+        if (*converted <= 0)
+            return refuse(TxtMsum, QStringLiteral("按汇率折算后转入的金额不足 0.01，不能转账！"));
     }
     return true;
 }

@@ -90,23 +90,21 @@ Partner readPartner(qint32 partnerId)
 // records would carry a balance past what any ledger holds.
 Cents requireAmount(const InExValues& v)
 {
-    if (!std::isfinite(v.amount) || v.amount <= 0 || v.amount > kMaxAmount)
-        throw std::invalid_argument("the amount of a record must be above 0 and within kMaxAmount");
-    const Cents cents = ToCents(v.amount);
-    if (cents <= 0)
-        throw std::invalid_argument("the amount of a record must be at least one cent");
-    return cents;
+    if (v.amount <= 0 || v.amount > static_cast<Cents>(kMaxAmount) * 100)
+        throw std::invalid_argument("the amount of a record must be at least one cent and within kMaxAmount");
+    return v.amount;
 }
 
-// What the receiving half of a transfer holds: the amount times the factor,
-// rounded once to the cent. The target moves by this same figure, so the row
-// and the balance never part by a fraction of a cent.
+// The target moves by the same figure its row holds, so the row and the
+// balance never part by a fraction of a cent.
 Cents convertedCents(Cents amount, double rate)
 {
-    const double converted = rate * CentsToDouble(amount);
-    if (converted > kMaxAmount)
+    const std::optional<Cents> converted = ConvertedCents(amount, rate);
+    if (!converted)
         throw std::invalid_argument("the converted amount of a transfer must be within kMaxAmount");
-    return ToCents(converted);
+    if (*converted <= 0)
+        throw std::invalid_argument("the converted amount of a transfer must be at least one cent");
+    return *converted;
 }
 
 void requireTransfer(const InExValues& v)
@@ -117,6 +115,8 @@ void requireTransfer(const InExValues& v)
         throw std::invalid_argument("a transfer needs a target other than its source");
     if (!std::isfinite(v.rate) || v.rate <= 0)
         throw std::invalid_argument("a transfer needs a conversion factor above 0");
+    // Refused before anything is written: no half of it may stay.
+    convertedCents(v.amount, v.rate);
 }
 
 // Inserts the receiving row of a transfer and puts the converted amount on
@@ -134,6 +134,14 @@ qint32 insertPartner(const InExValues& v, Cents amount)
 }
 
 } // namespace
+
+std::optional<Cents> ConvertedCents(Cents amount, double rate)
+{
+    const double converted = rate * CentsToDouble(amount);
+    if (!std::isfinite(converted) || std::fabs(converted) > kMaxAmount)
+        return std::nullopt;
+    return ToCents(converted);
+}
 
 bool IsTransferItem(int itemCode)
 {

@@ -48,7 +48,7 @@ RecordKind RecordKindOf(const QString& inOutKind);
 struct InExValues {
     RecordKind kind = RecordKind::Out;
     int itemCode = 0;        // act.acode of the row
-    double amount = 0;       // the parsed amount, at least one cent; kept to cents
+    Cents amount = 0;        // the parsed amount: at least one cent, at most kMaxAmount
     qint32 account = 0;      // AccountInfo.ID of the row (the source of a transfer)
     QDate date;
     QString remark;          // as typed; stored trimmed
@@ -83,6 +83,12 @@ class RecordMissing : public std::runtime_error {
 public:
     RecordMissing() : std::runtime_error("record missing") {}
 };
+
+// What the receiving half of a transfer holds: amount times the factor,
+// rounded once to the cent. Nothing when that is beyond kMaxAmount; 0 when
+// the figure rounds to nothing, which no row may hold (the window refuses
+// such a transfer as it refuses a factor of 0).
+std::optional<Cents> ConvertedCents(Cents amount, double rate);
 
 // Adds one row, or with the transfer box ticked the pair of a transfer,
 // owned by the signed-in user.

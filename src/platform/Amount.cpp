@@ -53,7 +53,7 @@ std::optional<double> ParseAmount(const QString& typed)
     return value;
 }
 
-std::optional<Cents> ParseCents(const QString& typed)
+std::optional<Cents> ParseCents(const QString& typed, Cents most)
 {
     const QString text = normalised(typed);
     if (text.isEmpty())
@@ -72,31 +72,62 @@ std::optional<Cents> ParseCents(const QString& typed)
         cents = cents * 10 + (c.unicode() - '0');
         if (after >= 0)
             ++after;
-        if (cents > static_cast<Cents>(kMaxAmount) * 100 * 100)
+        if (cents > most * 100)
             return std::nullopt;
     }
     for (int i = after < 0 ? 0 : after; i < 2; ++i)
         cents *= 10;
-    if (cents > static_cast<Cents>(kMaxAmount) * 100)
+    if (cents > most)
         return std::nullopt;
     return cents;
 }
 
 Cents ToCents(double value)
 {
-    const double cents = value * 100.0;
-    if (!std::isfinite(cents) || std::fabs(cents) >= 9e15)
+    if (!std::isfinite(value) || std::fabs(value) >= 9e16)
         return 0;
-    // value * 100 carries the binary error of value: 2.345 gives 234.4999...
-    // A fraction this close to one half is one half in the 15-digit decimal
-    // form the figure stands for, and rounds away from zero.
-    const double floor = std::floor(cents);
-    double rounded;
-    if (std::fabs(cents - floor - 0.5) <= std::fabs(cents) * 8e-16)
-        rounded = cents > 0 ? floor + 1 : floor;
-    else
-        rounded = std::round(cents);
-    return static_cast<Cents>(rounded);
+    // Nearly every figure read is a cents figure written as CentsToDouble.
+    // Below 2^46 doubles lie closer than a cent apart, so the one cents
+    // figure whose nearest double this is is also the shortest decimal that
+    // reads back as it: no digits need to be written for those.
+    if (std::fabs(value) < 0x1p46) {
+        // The nearest whole number of cents without a library call; should a
+        // tie go the wrong way, the check below sends it the long way.
+        const auto whole = static_cast<Cents>(value * 100.0 + (value < 0 ? -0.5 : 0.5));
+        if (static_cast<double>(whole) / 100.0 == value)
+            return whole;
+    }
+
+    // Any other figure: its shortest decimal, "d.ddde±x", rounded at the cent
+    // by its digits. The first digit past the cent decides: 5 or more is half
+    // or above (the shortest form ends in no zero), and goes away from zero.
+    char buf[40];
+    const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    char digits[24];
+    int count = 0;
+    const char* p = buf;
+    for (; p < written.ptr && *p != 'e'; ++p)
+        if (*p != '.' && count < static_cast<int>(sizeof digits))
+            digits[count++] = *p;
+    int exponent = 0;
+    if (p < written.ptr)
+        std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, written.ptr, exponent);
+    // digits times 10^shift is the figure in cents.
+    const int shift = exponent + 2 - (count - 1);
+    Cents cents = 0;
+    if (shift >= 0) {
+        for (int i = 0; i < count; ++i)
+            cents = cents * 10 + (digits[i] - '0');
+        for (int i = 0; i < shift; ++i)
+            cents *= 10;
+    } else {
+        const int kept = count + shift;
+        for (int i = 0; i < kept; ++i)
+            cents = cents * 10 + (digits[i] - '0');
+        if (kept >= 0 && digits[kept] >= '5')
+            ++cents;
+    }
+    return value < 0 ? -cents : cents;
 }
 
 int FormatCentsTo(Cents cents, char* buf)
@@ -132,10 +163,7 @@ QString PlainCents(Cents cents)
 
 QString SqlCents(const QString& expr)
 {
-    // round() alone would take 1.005 (1.00499999... in binary) to 100 cents;
-    // the nudge of eight parts in 10^16 makes it the half it stands for, as
-    // ToCents counts it, and moves no other figure to another cent.
-    return QStringLiteral("cast(round((") + expr + QStringLiteral(")*100*(1+8e-16)) as integer)");
+    return QStringLiteral("cents(") + expr + u')';
 }
 
 } // namespace pellory

@@ -7,8 +7,9 @@
 // every locale.
 //
 // The database keeps its REAL columns for stored files' sake; what is written
-// there is always CentsToDouble of a cents figure, and sums in SQL go through
-// SqlCents so that old values with a binary tail count to the nearest cent.
+// there is always CentsToDouble of a cents figure, and every figure SQL reads
+// as money goes through SqlCents: the engine calls ToCents itself, so a
+// statement, a view and a window count a stored figure to the same cent.
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -17,8 +18,16 @@ namespace pellory {
 
 using Cents = qint64;
 
-// No real ledger reaches this; beyond it sums could overflow.
+// The largest amount one record, loan or repayment takes. No real ledger
+// reaches it; a few of them still fit in one balance.
 inline constexpr double kMaxAmount = 1e12;
+
+// The largest balance the program keeps: 9,999,999,999,999.99 either way,
+// fifteen digits, as many as every older figure was written with. Each cents
+// figure up to it, and any total of up to seven such balances (below 2^46),
+// has a double of its own that ToCents reads back as that very figure; a
+// move that would take a balance past it is refused (MoveBalance).
+inline constexpr Cents kMaxBalanceCents = 999'999'999'999'999;
 
 // The number a typed or pasted text states, 0 for an empty (or blank) text,
 // nothing for text that is not a plain non-negative decimal number or that
@@ -29,19 +38,22 @@ inline constexpr double kMaxAmount = 1e12;
 std::optional<double> ParseAmount(const QString& typed);
 
 // The same reading for a money box: at most two decimals ("0.125" is refused
-// like any other malformed amount), in whole cents.
-std::optional<Cents> ParseCents(const QString& typed);
+// like any other malformed amount), in whole cents; more than most cents
+// (kMaxAmount unless a balance box says otherwise) is refused too.
+std::optional<Cents> ParseCents(const QString& typed, Cents most = static_cast<Cents>(kMaxAmount) * 100);
 
-// The nearest cent of a stored or computed figure, half away from zero. A
-// figure that is a half cent in its 15-digit decimal form (1.005, 0.575) counts
-// as the half it stands for, whatever binary tail it carries. Not finite: 0.
+// The cent a stored or computed double stands for. The figure a double stands
+// for is the shortest decimal that reads back as that same double (what
+// std::to_chars and Python's repr() write: 1.005 for the double nearest
+// 1.005, 14.0845070422535 for that figure as older files stored it); that
+// decimal is rounded exactly to the cent, half away from zero. So 1.005 is
+// 1.01, -1.005 is -1.01, 1.0049999999999997 (the next double down) is 1.00,
+// and CentsToDouble(c) reads back as c for every |c| below 2^46 yuan.
+// Not finite, or 9e16 or more either way (no cents figure of a qint64): 0.
 Cents ToCents(double value);
 
 // The exact double of a cents figure: what is written to a REAL column.
 inline double CentsToDouble(Cents cents) { return static_cast<double>(cents) / 100.0; }
-
-// A stored or computed figure kept to the cent: CentsToDouble(ToCents(v)).
-inline double RoundToCents(double value) { return CentsToDouble(ToCents(value)); }
 
 // "-1234.50": two decimals, a minus for negatives, no grouping.
 QString FormatCents(Cents cents);
@@ -54,8 +66,8 @@ QString PlainCents(Cents cents);
 int FormatCentsTo(Cents cents, char* buf);
 
 // SQL for the cents of a numeric expression, as a whole integer that sum()
-// adds exactly, rounded as ToCents rounds:
-// "cast(round((expr)*100*(1+8e-16)) as integer)".
+// adds exactly: "cents(expr)", the function every Connection registers
+// (sqldialect::registerFunctions), which is ToCents itself. NULL stays NULL.
 QString SqlCents(const QString& expr);
 
 // A running sum of figures, each counted to the cent.

@@ -1,5 +1,7 @@
 #include "platform/SqlDialect.h"
 
+#include "platform/Amount.h"
+
 #include <QDateTime>
 #include <sqlite3.h>
 
@@ -102,6 +104,18 @@ void nowFn(sqlite3_context* ctx, int, sqlite3_value**)
     resultText(ctx, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
+// cents(x): ToCents of the figure, so that the engine counts a stored figure
+// to the cent the program counts it to. NULL stays NULL (sum() skips it);
+// text and integers are read as the engine reads them as numbers.
+void centsFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int64(ctx, ToCents(sqlite3_value_double(argv[0])));
+}
+
 } // namespace
 
 QString rewrite(const QString& sql)
@@ -166,6 +180,7 @@ void registerFunctions(sqlite3* db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "text_left", 2, flags, nullptr, leftFn, nullptr, nullptr);
     sqlite3_create_function(db, "text_right", 2, flags, nullptr, rightFn, nullptr, nullptr);
+    sqlite3_create_function(db, "cents", 1, flags, nullptr, centsFn, nullptr, nullptr);
     sqlite3_create_function(db, "now", 0, SQLITE_UTF8, nullptr, nowFn, nullptr, nullptr);
 }
 

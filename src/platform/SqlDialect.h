@@ -11,7 +11,8 @@ namespace pellory::sqldialect {
 // literals, quoted names, comments and LEFT JOIN untouched.
 QString rewrite(const QString& sql);
 
-// Registers text_left, text_right, now() and the other functions the statements use.
+// Registers text_left, text_right, cents (SqlCents), now() and the other
+// functions the statements and the views use.
 void registerFunctions(sqlite3* db);
 
 } // namespace pellory::sqldialect

@@ -98,7 +98,7 @@ TEST_F(AdminRoadTest, FromANewGroupToARestoredAccount)
     fields.bank = "1001";
     fields.currency = "2001";
     fields.openDate = "2024-03-01";
-    fields.balance = 120;
+    fields.balance = 12000;
     ASSERT_EQ(AccountStore::Add(fields, "tom"), AccountStore::AddResult::Added);
     const QString id = env->scalar("select ID from AccountInfo where AName='工资卡'");
     env->exec(QStringLiteral("insert into Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,RecStatus,UserID) "

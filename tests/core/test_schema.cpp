@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ TEST_F(SchemaTest, MonthTotalsOneRowPerOwnerItemMonthAndAccount)
     // The grouped form of the same question gives the same answer everywhere.
     const Recordset all = db().Execute(QStringLiteral("select UserID, Acode, ActID, SDate, Amount from InExtData order by 1,2,3,4"));
     const Recordset grouped = db().Execute(QStringLiteral(
-        "select T.UserID, T.ClassID, T.CorrActCode, substr(T.OcurrDate,1,7), sum(cast(round(T.OcurrAmount*100*(1+8e-16)) as integer))/100.0 "
+        "select T.UserID, T.ClassID, T.CorrActCode, substr(T.OcurrDate,1,7), sum(cents(T.OcurrAmount))/100.0 "
         "from Tbl_InExData T join AccountInfo B on B.ID=T.CorrActCode "
         "where (T.RecStatus is null or T.RecStatus not in ('D','E')) and (B.RecStatus<>'D' or B.RecStatus is null) "
         "group by 1,2,3,4 order by 1,2,3,4"));
@@ -303,6 +304,43 @@ TEST_F(SchemaTest, TheDatabaseCountsEveryStoredFigureAtTheCentTheWindowsShow)
         env->exec(QStringLiteral("update AccountInfo set Msum=%1 where ID=1").arg(QLatin1String(c.sql)));
         EXPECT_EQ(ToCents(num(QStringLiteral("select SAll from VsaveTotal where UserID='U'"))), cents);
     }
+}
+
+// A file made by an earlier release keeps the views it was made with, which
+// counted each figure as round(x * 100 * (1 + 8e-16)), a balance of seven
+// trillion a cent high. The main program brings them up to date at start.
+TEST_F(SchemaTest, AFileMadeBeforeGetsTheViewsOfANewFileOnce)
+{
+    const Recordset fresh = db().Execute(QStringLiteral("select name, sql from sqlite_master where type='view' order by name"));
+    ASSERT_GE(fresh.RecordCount(), 6);
+    static const QRegularExpression call(QStringLiteral("cents\\(([A-Za-z.]+)\\)"));
+    {
+        Transaction tx(db());
+        for (int r = fresh.RecordCount() - 1; r >= 0; --r)
+            db().ExecuteNonQuery(QStringLiteral("drop view ") + fresh.at(r, 0).toString(), {});
+        // VDebtRemain reads VDebtInfo: made in the order a file made them.
+        for (const char* name : {"InExtData", "InExData", "VSaveinfo", "VsaveTotal", "VDebtInfo", "VDebtRemain"})
+            for (int r = 0; r < fresh.RecordCount(); ++r)
+                if (fresh.at(r, 0).toString() == QLatin1String(name))
+                    db().ExecuteNonQuery(fresh.at(r, 1).toString().replace(
+                                             call, QStringLiteral("cast(round(\\1 * 100 * (1 + 8e-16)) AS INTEGER)")),
+                                         {});
+        tx.commit();
+    }
+    ASSERT_EQ(count(QStringLiteral("select * from sqlite_master where sql like '%cents(%'")), 0);
+    env->exec("insert into AccountInfo (ID, AName, AccountType, Bank, Bill, Msum, UserID) values"
+              " (1, 'a', '0101', '1001', '2003', 7000000000000, 'U'), (2, 'b', '0101', '1001', '2003', 3000000000000, 'U')");
+    EXPECT_EQ(ToCents(num(QStringLiteral("select SAll from VsaveTotal where UserID='U'"))), 1000000000000001)
+        << "the old views read a cent high";
+
+    EXPECT_EQ(schema::updateViews(db()), fresh.RecordCount());
+    EXPECT_EQ(ToCents(num(QStringLiteral("select SAll from VsaveTotal where UserID='U'"))), 1000000000000000);
+    const Recordset now = db().Execute(QStringLiteral("select name, sql from sqlite_master where type='view' order by name"));
+    ASSERT_EQ(now.RecordCount(), fresh.RecordCount());
+    for (int r = 0; r < now.RecordCount(); ++r)
+        EXPECT_EQ(now.at(r, 1).toString(), fresh.at(r, 1).toString()) << now.at(r, 0).toString().toStdString();
+    // Up to date, the file is not written again.
+    EXPECT_EQ(schema::updateViews(db()), 0);
 }
 
 TEST(DeliveredDatabaseTool, MakesAKeyedFileInTheSystemFolderAndNeverOverwrites)

@@ -128,6 +128,34 @@ TEST_F(StartupTest, OpensTheSharedConnectionReadsTheWebAddressAndCountsTheStart)
     EXPECT_EQ(useCount(), QStringLiteral("2"));
 }
 
+// A file made by an earlier release counts money with the views it was made
+// with; from the start on, it counts with the views of a new file.
+TEST_F(StartupTest, AFileMadeBeforeCountsWithTheViewsOfANewFileFromTheStart)
+{
+    makeEnv();
+    DbConnection.Close();
+    {
+        Connection older;
+        older.Open(env->connString());
+        older.ExecuteNonQuery(QStringLiteral("DROP VIEW VsaveTotal"));
+        older.ExecuteNonQuery(QStringLiteral(
+            "CREATE VIEW VsaveTotal AS SELECT I.UserID AS UserID,"
+            " coalesce(sum(cast(round(I.Msum * 100 * (1 + 8e-16)) AS INTEGER)), 0) / 100.0 AS SAll,"
+            " coalesce(C.aname, I.Bill) AS Bill FROM AccountInfo I LEFT JOIN act C ON C.acode = I.Bill"
+            " WHERE (I.RecStatus <> 'D' OR I.RecStatus IS NULL) GROUP BY I.UserID, I.Bill"));
+    }
+    ASSERT_EQ(ModMain::Main({.showSplash = false}), StartResult::Running);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(DbConnection.Execute(QStringLiteral("select count(*) from sqlite_master where sql like '%8e-16%'"))
+                  .at(0, 0)
+                  .toInt64(),
+              0);
+    EXPECT_EQ(DbConnection.Execute(QStringLiteral("select count(*) from sqlite_master where sql like '%cents(I.Msum)%'"))
+                  .at(0, 0)
+                  .toInt64(),
+              2);
+}
+
 TEST_F(StartupTest, ACounterRowThatIsMissingIsAdded)
 {
     makeEnv();

@@ -31,7 +31,7 @@ protected:
         v.person = QStringLiteral("张三");
         v.date = QDate(2026, 3, 1);
         v.account = account;
-        v.amount = amount;
+        v.amount = ToCents(amount);
         v.reason = QStringLiteral("买车");
         v.currency = QLatin1String(currency);
         return v;
@@ -41,7 +41,7 @@ protected:
     {
         debts::RepayValues v;
         v.account = account;
-        v.amount = amount;
+        v.amount = ToCents(amount);
         v.date = QDate(2026, 4, 1);
         v.person = QStringLiteral("李四");
         return v;

@@ -2,6 +2,7 @@
 // balance they move, over many moves of figures that binary cannot hold
 // (0.07, 12.34, 300.30 = 100.10 + 200.20), and rows written by other
 // programs (below zero, a third decimal) are moved back exactly.
+#include "core/SqlPieces.h"
 #include "debts/DebtStore.h"
 #include "debts_fixture.h"
 #include "platform/Amount.h"
@@ -153,6 +154,46 @@ TEST_F(DebtCentsTest, LoansAndRepaymentsKeepWholeCentsInRowsAndBalances)
             EXPECT_EQ(sum, CentsToDouble(named == c.balances.end() ? 100000 : named->second));
         }
     }
+}
+
+// A loan, a repayment, a change or a delete that would take its account past
+// the largest balance kept to the cent is refused, and nothing of it stays.
+TEST_F(DebtCentsTest, NoLoanOrRepaymentTakesABalancePastTheTop)
+{
+    const auto state = [this] {
+        QStringList rows;
+        for (const char* sql : {"select ID, quote(Msum), '' from AccountInfo order by ID",
+                                "select SID, quote(Msum), RecStatus from Debt order by SID",
+                                "select SDID, quote(RSum), RecStatus from DebtDtl order by SDID"}) {
+            const Recordset rs = db().Execute(QString::fromLatin1(sql));
+            for (int r = 0; r < rs.RecordCount(); ++r)
+                rows << rs.at(r, 0).toString() + u' ' + rs.at(r, 1).toString() + u' ' + rs.at(r, 2).toString();
+        }
+        return rows.join(u'\n');
+    };
+    env->exec("update AccountInfo set Msum=9999999999000 where ID=1");
+    const qint32 lent = AddLoan(DebtKind::Lent, loan(1000, kCash));
+    AddLoan(DebtKind::Borrowed, loan(999.99, kCash));
+    EXPECT_EQ(FormatCents(ToCents(env->scalar("select Msum from AccountInfo where ID=1").toDouble())),
+              QStringLiteral("9999999998999.99"));
+    const qint32 repaid = AddRepayment(DebtKind::Lent, lent, repay(0.01, kCash));
+    EXPECT_EQ(env->scalar("select cents(Msum) from AccountInfo where ID=1").toLongLong(), kMaxBalanceCents - 1000 * 100 + 1);
+
+    env->exec("update AccountInfo set Msum=9999999999999.99 where ID=1");
+    const QString before = state();
+    const std::function<void()> refused[] = {
+        [&] { AddLoan(DebtKind::Borrowed, loan(0.01, kCash)); },
+        [&] { AddRepayment(DebtKind::Lent, lent, repay(0.02, kCash)); },
+        [&] { EditLoan(DebtKind::Lent, lent, loan(999.99, kCash)); },
+        [&] { EditRepayment(DebtKind::Lent, repaid, repay(0.02, kCash)); },
+    };
+    for (const auto& act : refused) {
+        EXPECT_THROW(act(), BalanceBeyondRange);
+        EXPECT_EQ(state(), before);
+    }
+    // Moves that take the balance down still go.
+    DeleteRepayment(DebtKind::Lent, repaid);
+    EXPECT_EQ(env->scalar("select cents(Msum) from AccountInfo where ID=1").toLongLong(), kMaxBalanceCents - 1);
 }
 
 } // namespace

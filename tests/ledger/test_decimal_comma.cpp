@@ -55,7 +55,7 @@ protected:
         InExValues edited;
         edited.kind = RecordKind::Out;
         edited.itemCode = 9002;
-        edited.amount = 40.75;
+        edited.amount = 4075;
         edited.account = kBank;
         edited.date = kDay;
         EditInExRecord(rent, edited);
@@ -80,7 +80,7 @@ protected:
         note("transfer", balanceTexts());
         InExValues smaller;
         smaller.itemCode = 9013;
-        smaller.amount = 2.25;
+        smaller.amount = 225;
         smaller.account = kGold;
         smaller.date = kDay;
         smaller.transfer = true;

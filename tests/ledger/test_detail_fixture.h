@@ -41,7 +41,7 @@ protected:
         InExValues v;
         v.kind = item / 100 == 80 ? RecordKind::Entry : RecordKind::Out;
         v.itemCode = item;
-        v.amount = amount;
+        v.amount = ToCents(amount);
         v.account = account;
         v.date = date;
         v.remark = remark;
@@ -53,7 +53,7 @@ protected:
     {
         InExValues v;
         v.itemCode = item;
-        v.amount = amount;
+        v.amount = ToCents(amount);
         v.account = source;
         v.date = kDay;
         v.transfer = true;

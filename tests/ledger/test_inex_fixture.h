@@ -35,7 +35,7 @@ protected:
         InExValues v;
         v.kind = kind;
         v.itemCode = item;
-        v.amount = amount;
+        v.amount = ToCents(amount);
         v.account = account;
         v.date = QDate(2024, 5, 6);
         return v;

@@ -36,7 +36,7 @@ TEST_F(LedgerHostileTest, RecordRemarksAreStoredExactlyAndMoveOnlyTheirAmounts)
         InExValues plain;
         plain.kind = RecordKind::Out;
         plain.itemCode = 9001;
-        plain.amount = 5;
+        plain.amount = 500;
         plain.account = kCash;
         plain.date = QDate(2024, 3, 1);
         plain.remark = v;
@@ -99,7 +99,7 @@ TEST_F(LedgerHostileTest, AccountFieldsAndOwnersAreStoredExactly)
         SCOPED_TRACE(i);
         // The value as every text field and as the owner's login.
         AccountFields f{v, QStringLiteral("0100"), QStringLiteral("1000"), v, QStringLiteral("2001"),
-                        QStringLiteral("2024-01-31"), v, -12.34, v};
+                        QStringLiteral("2024-01-31"), v, -1234, v};
         ASSERT_EQ(AccountStore::Add(f, v), AccountStore::AddResult::Added);
         EXPECT_TRUE(AccountStore::NameTaken(v, v));
         EXPECT_EQ(AccountStore::Add(f, v), AccountStore::AddResult::NameTaken);

@@ -152,7 +152,11 @@ TEST_F(MoneyBoxesTest, TypedAndPastedAmountsOverEveryMoneyBox)
         {"0.125", How::Type, 0.125, false, false, true},
         {"12.345", How::Paste, 12.345, false, false, true},
         {"12.3", How::Paste, 12.3},
-        {"1000000000000.5", How::Paste, std::nullopt},
+        // A balance holds more than one record takes, up to the largest the
+        // program keeps to the cent.
+        {"1000000000000.5", How::Paste, 1000000000000.5, false, true},
+        {"9999999999999.99", How::Paste, 9999999999999.99, false, true},
+        {"10000000000000", How::Paste, std::nullopt},
         {"99999999999999999999", How::Paste, std::nullopt},
         // Typed text passes the key filter first: the comma never arrives.
         {"1,000.5", How::Type, 1000.5, true},

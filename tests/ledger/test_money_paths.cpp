@@ -69,7 +69,7 @@ protected:
         f.number = QStringLiteral("6222");
         f.currency = QStringLiteral("2001");
         f.openDate = QStringLiteral("2024-01-01");
-        f.balance = balance;
+        f.balance = ToCents(balance);
         AccountStore::Update(account, f);
     }
 };

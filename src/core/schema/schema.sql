@@ -9,17 +9,19 @@
 --   * nothing is ever removed: RecStatus 'D' marks a deleted row, 'E' an
 --     income/expense record hidden together with its deleted account, and
 --     '' or NULL a live row.
--- Views must stay plain SQLite: the statement rewriter maps left(x,n) to a
--- function that only the program's connections know, so views use substr().
+-- The statement rewriter maps left(x,n) to a function of the program's
+-- connections, so views use substr() for it.
 -- The views are read only and are the database's own definitions.
--- Money columns are REAL, but amounts are whole cents: every sum below adds
--- cast(round(x * 100 * (1 + 8e-16)) as integer), so a value an older file
--- stored with a binary tail (14.0845070422535) counts as its nearest cent
--- (14.08) and a hundred records of 0.07 add up to exactly 7. The factor
--- lets a half cent that binary cannot hold (1.005 is 1.00499999...) round
--- away from zero, as the figure it stands for does and as the windows show
--- it. A summed column is that integer divided by 100.0, the nearest double
--- of the cents figure.
+-- Money columns are REAL, but amounts are whole cents: every figure below is
+-- counted as cents(x), the cent the figure stands for (the shortest decimal
+-- of the double, rounded half away from zero: 1.005 is 101, 14.0845070422535
+-- is 1408), and sums add those integers, so a hundred records of 0.07 add up
+-- to exactly 7. A summed column is that integer divided by 100.0, the
+-- nearest double of the cents figure. cents() is the program's own function,
+-- the very rounding its windows use, registered on every connection the
+-- programs open: the sqlcipher shell does not know it and reads the tables
+-- but not these views. A file made before keeps the views it was made with
+-- until the main program opens it (schema::UpdateViews).
 -- A record is live while its RecStatus is NULL or '' ('D' deleted, 'E' hidden
 -- with its account): "(RecStatus IS NULL OR RecStatus NOT IN ('D','E'))".
 
@@ -230,7 +232,7 @@ SELECT T.UserID                 AS UserID,
        T.ClassID                AS Acode,
        T.CorrActCode            AS ActID,
        substr(T.OcurrDate, 1, 7) AS SDate,
-       coalesce((SELECT sum(cast(round(X.OcurrAmount * 100 * (1 + 8e-16)) AS INTEGER))
+       coalesce((SELECT sum(cents(X.OcurrAmount))
                    FROM Tbl_InExData X
                   WHERE X.UserID = T.UserID
                     AND X.CorrActCode = T.CorrActCode
@@ -264,7 +266,7 @@ SELECT T.UserID                  AS UserID,
        T.ClassID                 AS Acode,
        T.CorrActCode             AS ActID,
        T.OcurrDate               AS SDate,
-       cast(round(T.OcurrAmount * 100 * (1 + 8e-16)) AS INTEGER) / 100.0 AS Amount,
+       cents(T.OcurrAmount) / 100.0 AS Amount,
        coalesce(T.IsSum, '')     AS IsSum
   FROM Tbl_InExData T
   LEFT JOIN act C ON C.acode = T.ClassID
@@ -282,7 +284,7 @@ SELECT T.UserID                  AS UserID,
 CREATE VIEW VSaveinfo AS
 SELECT I.UserID                            AS UserID,
        coalesce(A.aname, I.AccountType)    AS ActType,
-       coalesce(sum(cast(round(I.Msum * 100 * (1 + 8e-16)) AS INTEGER)), 0) / 100.0 AS SumAll,
+       coalesce(sum(cents(I.Msum)), 0) / 100.0 AS SumAll,
        coalesce(C.aname, I.Bill)           AS Bill
   FROM AccountInfo I
   LEFT JOIN act A ON A.acode = I.AccountType
@@ -296,7 +298,7 @@ SELECT I.UserID                            AS UserID,
 -- owner and currency that has a live account.
 CREATE VIEW VsaveTotal AS
 SELECT I.UserID                  AS UserID,
-       coalesce(sum(cast(round(I.Msum * 100 * (1 + 8e-16)) AS INTEGER)), 0) / 100.0 AS SAll,
+       coalesce(sum(cents(I.Msum)), 0) / 100.0 AS SAll,
        coalesce(C.aname, I.Bill) AS Bill
   FROM AccountInfo I
   LEFT JOIN act C ON C.acode = I.Bill
@@ -322,9 +324,9 @@ SELECT D.SID                      AS SID,
        D.BTYPE                    AS BTYPE,
        D.Person                   AS PERSON,
        D.Bdate                    AS BDATE,
-       cast(round(D.Msum * 100 * (1 + 8e-16)) AS INTEGER) / 100.0 AS MSUM,
+       cents(D.Msum) / 100.0 AS MSUM,
        C.aname                    AS Bill,
-       coalesce((SELECT sum(cast(round(R.RSum * 100 * (1 + 8e-16)) AS INTEGER))
+       coalesce((SELECT sum(cents(R.RSum))
                    FROM DebtDtl R
                   WHERE R.SID = D.SID
                     AND (R.RecStatus IS NULL OR R.RecStatus NOT IN ('D', 'E'))), 0) / 100.0 AS RTSum,
@@ -349,8 +351,8 @@ SELECT V.UserID                                   AS UserID,
        CASE V.BTYPE WHEN '1' THEN '债务'
                     WHEN '0' THEN '债权'
                     ELSE V.BTYPE END               AS BType,
-       sum(cast(round(V.MSUM * 100 * (1 + 8e-16)) AS INTEGER)
-           - cast(round(V.RTSum * 100 * (1 + 8e-16)) AS INTEGER)) / 100.0 AS Remain,
+       sum(cents(V.MSUM)
+           - cents(V.RTSum)) / 100.0 AS Remain,
        coalesce(V.Bill, V.BillNo)                 AS Bill
   FROM VDebtInfo V
  WHERE V.RTSum < V.MSUM
