@@ -7,11 +7,9 @@
 #include "ledger/LedgerMenus.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowLifetime.h"
+#include "support/RealBoxes.h"
 #include "test_detail_fixture.h"
 
-#include <QAbstractButton>
-#include <QAccessible>
-#include <QAccessibleActionInterface>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,39 +20,6 @@
 
 namespace pellory::test {
 namespace {
-
-// The program's own boxes, each with its own event loop, noting their texts.
-class RealBoxes : public MessageService {
-public:
-    RealBoxes() { previous_ = setMessageService(this); }
-    ~RealBoxes() override { setMessageService(previous_); }
-    int show(const QString& text, int style, const QString& title) override
-    {
-        texts.append(text);
-        return QtMessageService().show(text, style, title);
-    }
-    QStringList texts;
-
-private:
-    MessageService* previous_ = nullptr;
-};
-
-// What a screen reader does to press a button: the button's press action,
-// which clicks it a moment later from whatever loop is running then.
-void pressThroughAccessibility(QAbstractButton* button)
-{
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
-    ASSERT_TRUE(face && face->actionInterface());
-    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-}
-
-// Lets the clicks a press action starts come through.
-void waitInThisLoop(int ms)
-{
-    QEventLoop wait;
-    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
-    wait.exec();
-}
 
 void flushWindows()
 {
