@@ -205,24 +205,6 @@ protected:
 
 } // namespace
 
-QString WholeCharactersLeft(const QString& text, int limit)
-{
-    if (limit < 0)
-        limit = 0;
-    if (text.size() <= limit)
-        return text;
-    QString out = text.left(limit);
-    if (danglingHighAt(out, out.size() - 1))
-        out.chop(1);
-    return out;
-}
-
-void GuardTextBox(QLineEdit* box)
-{
-    if (box)
-        ensureGuard(box);
-}
-
 void RefuseLongPastes(QLineEdit* box, const QString& refusal)
 {
     if (box)

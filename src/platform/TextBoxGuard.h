@@ -9,7 +9,7 @@
 // in a box that asks for it, refused), but never without a word.
 //
 // The guard goes on every text box once, when the box is first laid out for
-// showing (InstallTextBoxGuards); a box can also be guarded at once.
+// showing (InstallTextBoxGuards).
 #include <QString>
 
 class QLineEdit;
@@ -17,15 +17,8 @@ class QObject;
 
 namespace pellory {
 
-// The longest start of text that holds at most limit UTF-16 units and ends
-// on a whole character.
-QString WholeCharactersLeft(const QString& text, int limit);
-
-// Guards box (again is a no-op): whole characters at its limit, and a paste
-// that is cut is said in a box.
-void GuardTextBox(QLineEdit* box);
-
-// A paste that would not fit is refused with refusal instead of being cut.
+// A paste that would not fit into box is refused with refusal instead of
+// being cut (the box is guarded now if it was not yet).
 void RefuseLongPastes(QLineEdit* box, const QString& refusal);
 
 // The text of the box shown after a paste that did not fit into box.

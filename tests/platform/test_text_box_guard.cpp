@@ -210,16 +210,6 @@ TEST(TextBoxGuard, RandomInsertsKeepWholeCharactersUpToTheLimit)
     }
 }
 
-TEST(TextBoxGuard, WholeCharactersLeftCutsBeforeAHalfCharacter)
-{
-    const QString text = QStringLiteral("ab") + kEmoji + QStringLiteral("c");
-    EXPECT_EQ(WholeCharactersLeft(text, 0), QString());
-    EXPECT_EQ(WholeCharactersLeft(text, 2), QStringLiteral("ab"));
-    EXPECT_EQ(WholeCharactersLeft(text, 3), QStringLiteral("ab"));
-    EXPECT_EQ(WholeCharactersLeft(text, 4), QStringLiteral("ab") + kEmoji);
-    EXPECT_EQ(WholeCharactersLeft(text, 9), text);
-}
-
 TEST(TextBoxGuard, APasteThatIsCutSaysSoAndOneThatFitsSaysNothing)
 {
     ScriptedMessages boxes;
