@@ -27,7 +27,6 @@
 
 #include <algorithm>
 
-
 namespace pellory {
 
 namespace {
@@ -44,7 +43,7 @@ constexpr int kRemarkPauseMs = 200;
 // The most characters of a remark filter that the engine takes in every
 // case. It refuses a LIKE pattern longer than its limit in bytes ("pattern
 // too complex"); the pattern is the filter in UTF-8, where a character takes
-// at most three bytes per UTF-16 unit (an escaped "%", "_" or "\\" two), with
+// at most three bytes per UTF-16 unit (an escaped "%", "_" or "\" two), with
 // a "%" on each side.
 int remarkFilterMaxLength()
 {

@@ -24,8 +24,9 @@ WindowLifetimeGate* g_gate = nullptr;
 // How many handlers are letting events run at this moment.
 int g_handlersPumping = 0;
 
-// Whether deleting w may catch one of its handlers still running: a window
-// of the user's (not a menu, a tool tip or a part of another widget).
+// The windows whose deletion the gate looks after: the user's windows, MDI
+// sub-windows and the windows inside them (not a menu, a tool tip, a splash
+// or a part of another widget).
 bool isUserWindow(const QObject* object)
 {
     if (!object->isWidgetType())
