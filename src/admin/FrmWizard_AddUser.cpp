@@ -12,6 +12,7 @@
 #include "platform/Accessible.h"
 #include "platform/MessageBox.h"
 #include "platform/KeyFilter.h"
+#include "platform/WindowLifetime.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -119,7 +120,7 @@ void FrmWizard_AddUser::LoadGroups()
     LstItem->clear();
     CboItem->clear();
     for (int row = 0; row < rs.RecordCount(); ++row) {
-        QCoreApplication::processEvents();
+        LetEventsRunInHandler();
         LstItem->addItem(ClsMainBase::NulltoStr(rs.at(row, 0)));
         CboItem->addItem(ClsMainBase::NulltoStr(rs.at(row, 1)));
     }

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "platform/Twips.h"
+#include "platform/WindowLifetime.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -48,7 +49,7 @@ int halfFloor(int a)
 void letMessagesRun()
 {
     if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        LetEventsRunInHandler();
 }
 
 void refuseDigit()
@@ -173,6 +174,8 @@ void ClsMainBase::InstallAlphabetFilter(QWidget* box)
 
 QWidget* placedWidget(QWidget* w)
 {
+    if (!w)
+        return nullptr;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
         return sub;
     return w;
@@ -182,12 +185,22 @@ void MessagePump::run()
 {
     if (since_.isValid() && since_.elapsed() < 50)
         return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    LetEventsRunInHandler(QEventLoop::ExcludeUserInputEvents);
     since_.start();
 }
 
-void BringBack(QWidget* w)
+bool IsClosed(QWidget* w)
 {
+    QWidget* shown = placedWidget(w);
+    // Closing hides a window and, when it deletes itself on close, takes
+    // that attribute away as it asks for the deletion.
+    return !shown || (shown->isHidden() && !shown->testAttribute(Qt::WA_DeleteOnClose));
+}
+
+bool BringBack(QWidget* w)
+{
+    if (IsClosed(w))
+        return false;
     QWidget* shown = placedWidget(w);
     if (shown->isMinimized())
         shown->showNormal();
@@ -197,6 +210,7 @@ void BringBack(QWidget* w)
         sub->mdiArea()->setActiveSubWindow(sub);
     else
         shown->activateWindow();
+    return true;
 }
 
 void ClsMainBase::CenterForm(QWidget* main, QWidget* child)

@@ -112,10 +112,16 @@ private:
     qint32 formHeight_ = 0;
 };
 
-// The widget that moves and resizes for w: its MDI sub-window when it has one.
+// The widget that moves and resizes for w: its MDI sub-window when it has one
+// (nullptr for nullptr).
 QWidget* placedWidget(QWidget* w);
-// Brings an open window back: restored, shown, in front and active.
-void BringBack(QWidget* w);
+// Whether window w has closed (or is gone). A window that deletes itself on
+// close can stay a while after closing, hidden, until no handler of its own
+// is running any more; it is closed all the same.
+bool IsClosed(QWidget* w);
+// Brings an open window back: restored, shown, in front and active. A window
+// that has closed is not brought back: false, and the caller opens a new one.
+bool BringBack(QWidget* w);
 
 // Lets pending window messages run during a long loop so the window
 // repaints: at the first step and then every 50 ms, not on every step (one

@@ -4,11 +4,11 @@
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/TextBoxGuard.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
 #include <algorithm>
-#include <QClipboard>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
@@ -28,32 +28,6 @@ namespace {
 constexpr int kEdgePixels = 4;
 // How far a pressed link moves right and down.
 constexpr int kPressTwips = 10;
-
-// Refuses a paste that would make the box's text longer than its limit.
-class PasteLengthGuard : public QObject {
-public:
-    explicit PasteLengthGuard(QLineEdit* box) : QObject(box), box_(box) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != box_ || event->type() != QEvent::KeyPress
-            || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
-            return false;
-        QString pasted = QGuiApplication::clipboard()->text();
-        // The box keeps the first line of what is pasted.
-        if (const qsizetype end = pasted.indexOf(u'\n'); end >= 0)
-            pasted.truncate(end);
-        const qsizetype after = box_->text().size() - box_->selectedText().size() + pasted.size();
-        if (after <= box_->maxLength())
-            return false;
-        MsgBox(QStringLiteral("密码最多%1个字符，粘贴的文字太长，没有粘贴。").arg(box_->maxLength()), mb::Exclamation);
-        return true;
-    }
-
-private:
-    QLineEdit* box_;
-};
 
 class PasswordCharStyle : public QProxyStyle {
 public:
@@ -216,7 +190,7 @@ void SetPasswordChar(QLineEdit* box, QChar c)
 void LimitPasswordBox(QLineEdit* box)
 {
     box->setMaxLength(std::min(box->maxLength(), kPasswordMaxLength));
-    box->installEventFilter(new PasteLengthGuard(box));
+    RefuseLongPastes(box, QStringLiteral("密码最多%1个字符，粘贴的文字太长，没有粘贴。").arg(box->maxLength()));
 }
 
 QString PasswordLengthRefusal(const QString& password)

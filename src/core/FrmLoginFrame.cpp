@@ -13,6 +13,7 @@
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowLifetime.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -217,7 +218,7 @@ void FrmLoginFrame::CboUserID_Click(int index)
 
 void FrmLoginFrame::refuse(QLineEdit* box, const QString& text)
 {
-    QCoreApplication::processEvents();
+    LetEventsRunInHandler();
     MsgBox(text, mb::Exclamation | mb::SystemModal);
     box->setFocus();
     box->selectAll();

@@ -449,10 +449,9 @@ void MDIMain::open(QAction* item)
 QWidget* MDIMain::ShowSingle(const QString& key, const std::function<QWidget*()>& make, Placement placement)
 {
     QPointer<QWidget>& slot = singles_[key];
-    if (!slot)
-        return slot = ShowNew(make(), placement);
-    BringBack(slot);
-    return slot;
+    if (BringBack(slot))
+        return slot;
+    return slot = ShowNew(make(), placement);
 }
 
 QWidget* MDIMain::ShowNew(QWidget* window, Placement placement)

@@ -17,10 +17,8 @@ FrmDebt* ShowLoanList(DebtKind kind, QMdiArea* area)
 {
     static QPointer<FrmDebt> shared[2];
     QPointer<FrmDebt>& slot = shared[kind == DebtKind::Borrowed ? 0 : 1];
-    if (slot) {
-        BringBack(slot);
+    if (BringBack(slot))
         return slot;
-    }
     auto* list = new FrmDebt(kind);
     list->setAttribute(Qt::WA_DeleteOnClose);
     if (area)

@@ -443,10 +443,8 @@ void FrmAnalysis::CmdExit_Click()
 FrmAnalysis* ShowAnalysis(QMdiArea* area)
 {
     static QPointer<FrmAnalysis> shared;
-    if (shared) {
-        BringBack(shared);
+    if (BringBack(shared))
         return shared;
-    }
     shared = ledger::ShowLoaded(new FrmAnalysis, area);
     return shared;
 }

@@ -23,6 +23,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 
 namespace pellory {
 
@@ -36,6 +39,20 @@ constexpr int kHeightTwips = 7200;
 // typist does not wait for a list per key; the list is always the one of the
 // final text.
 constexpr int kRemarkPauseMs = 200;
+
+// The most characters of a remark filter that the engine takes in every
+// case. It refuses a LIKE pattern longer than its limit in bytes ("pattern
+// too complex"); the pattern is the filter in UTF-8, where a character takes
+// at most three bytes per UTF-16 unit (an escaped "%", "_" or "\" two), with
+// a "%" on each side.
+int remarkFilterMaxLength()
+{
+    // The engine's own default, for a list made before the file is open.
+    int bytes = 50000;
+    if (DbConnection.IsOpen())
+        bytes = sqlite3_limit(DbConnection.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    return std::max(0, (bytes - 2) / 3);
+}
 
 const QStringList& kindTexts()
 {
@@ -97,6 +114,7 @@ FrmSUM::FrmSUM(QWidget* parent) : QWidget(parent)
     LstEnOut = Named(new QListWidget(this), "LstEnOut");
     LstEnOut->hide();
     TxtRemark = Named(new QLineEdit(this), "TxtRemark", "您可以填上用来查找匹配的收支明细记录！");
+    TxtRemark->setMaxLength(remarkFilterMaxLength());
     LblRemark = ledger::LabelFor(this, "收支说明", TxtRemark, "LblRemark");
     CmdOk = Named(new QPushButton(QStringLiteral("查询(&Q)"), this), "CmdOk");
     CmdExit = Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");

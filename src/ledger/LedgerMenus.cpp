@@ -101,10 +101,8 @@ namespace {
 template <class Window>
 Window* ShowShared(QPointer<Window>& shared, QMdiArea* area)
 {
-    if (shared) {
-        BringBack(shared);
+    if (BringBack(shared))
         return shared;
-    }
     shared = ShowLoaded(new Window, area);
     return shared;
 }

@@ -98,10 +98,8 @@ void ShowExpenseItemInfo()
 FrmAccount* ShowAccountList(QMdiArea* area)
 {
     static QPointer<FrmAccount> shared;
-    if (shared) {
-        BringBack(shared);
+    if (BringBack(shared))
         return shared;
-    }
     shared = ledger::ShowLoaded(new FrmAccount, area);
     return shared;
 }

@@ -3,6 +3,8 @@
 #include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
+#include "platform/TextBoxGuard.h"
+#include "platform/WindowLifetime.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -50,7 +52,12 @@ QTranslator* installQtChineseTranslation(QObject* owner)
     return translator;
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    InstallTextBoxGuards(this);
+    // The programs' windows live in the loop that exec() runs.
+    InstallWindowLifetimeGate(this, 1);
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

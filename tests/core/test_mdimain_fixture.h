@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/MDIMain.h"
 #include "core/ModMain.h"
+#include "platform/WindowLifetime.h"
 #include "support/InstanceScope.h"
 #include "support/RecordingLauncher.h"
 #include "support/ScriptedMessages.h"
@@ -31,6 +32,8 @@ namespace pellory::test {
 
 inline void flushDeletes()
 {
+    // Windows closed inside a modal window wait for the test to come back.
+    ReleaseHeldWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -1,5 +1,8 @@
 // Test entry: headless Qt, and a private home so that no test reads or writes
 // the real user's settings, data or database.
+#include "platform/TextBoxGuard.h"
+#include "platform/WindowLifetime.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -19,5 +22,9 @@ int main(int argc, char** argv)
     setenv("PELLORY_HOME", (h + "/pellory").constData(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // As in the programs, except that the tests drive the windows from
+    // outside any event loop.
+    pellory::InstallTextBoxGuards(&app);
+    pellory::InstallWindowLifetimeGate(&app, 0);
     return RUN_ALL_TESTS();
 }
