@@ -3,6 +3,8 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
+#include "ledger/AccountStore.h"
+#include "ledger/CodeStore.h"
 #include "ledger/FrmSUM.h"
 #include "ledger/ItemTotals.h"
 #include "ledger/LedgerMenus.h"
@@ -156,7 +158,7 @@ void FrmEnOut::Form_Load()
         DTB->setDate(ClsMainBase::MonFirstDay(today));
         DTE->setDate(today);
         ledger::PlaceWindow(this, kWidthTwips, kHeightTwips);
-        ledger::FillKeyedLists(*CboActName, *LstActName, recordlist::Accounts(MainCls().PubLoginID()));
+        ledger::FillKeyedLists(*CboActName, *LstActName, AccountStore::LiveOf(MainCls().PubLoginID()));
         CboClass->clear();
         LstClass->clear();
         CboClass->addItems({QStringLiteral("收入"), QStringLiteral("支出")});
@@ -213,7 +215,7 @@ void FrmEnOut::FillItemTotals(const QString& accountId, bool income, const QDate
     if (!ok)
         return;
     const QString group = income ? QStringLiteral("80") : QStringLiteral("90");
-    Recordset items = recordlist::Items(group);
+    Recordset items = CodeStore::Live(group);
     if (items.RecordCount() == 0)
         return;
     MainCls().SetFillGridRec(*GrdData, items);

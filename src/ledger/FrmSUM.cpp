@@ -3,6 +3,8 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
+#include "ledger/AccountStore.h"
+#include "ledger/CodeStore.h"
 #include "ledger/LedgerMenus.h"
 #include "ledger/RecordListStore.h"
 #include "platform/Amount.h"
@@ -186,7 +188,7 @@ void FrmSUM::Form_Load()
         DTB->setDate(ClsMainBase::MonFirstDay(today));
         DTE->setDate(today);
 
-        ledger::FillKeyedLists(*CboActName, *LstActName, recordlist::Accounts(login));
+        ledger::FillKeyedLists(*CboActName, *LstActName, AccountStore::LiveOf(login));
 
         CboEnOut->clear();
         LstEnOut->clear();
@@ -196,7 +198,7 @@ void FrmSUM::Form_Load()
 
         CboClass->clear();
         LstClass->clear();
-        const Recordset items = recordlist::Items(QString());
+        const Recordset items = CodeStore::Live(QString());
         MessagePump pump;
         for (int r = 0; r < items.RecordCount(); ++r) {
             pump.run();

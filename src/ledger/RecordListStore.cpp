@@ -92,33 +92,6 @@ Statement List(const RecordFilter& f)
     return st;
 }
 
-Recordset Accounts(const QString& login)
-{
-    return DbConnection.Execute(QStringLiteral("select id,aname from accountinfo Where ") + LiveRecord()
-                                    + QStringLiteral(" and UserID=? order by id"),
-                                {login.trimmed()});
-}
-
-Statement ItemsStatement(const QString& group)
-{
-    Statement st;
-    st.sql = QStringLiteral("SELECT acode,aname FROM act where ");
-    if (group.isEmpty()) {
-        st.sql += QStringLiteral("(left(acode,2)='80' or left(acode,2)='90')");
-    } else {
-        st.sql += QStringLiteral("left(acode,2)=?");
-        st.params.push_back(group);
-    }
-    st.sql += QStringLiteral(" and ") + LiveRecord() + QStringLiteral(" order by acode");
-    return st;
-}
-
-Recordset Items(const QString& group)
-{
-    const Statement st = ItemsStatement(group);
-    return DbConnection.Execute(st.sql, st.params);
-}
-
 Statement RangeAmounts(const QString& login, const QString& group, const QDate& begin, const QDate& end,
                        std::optional<qint64> account)
 {
