@@ -4,7 +4,6 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
-#include "core/SqlPieces.h"
 #include "ledger/FrmEODtl.h"
 #include "ledger/InExWriter.h"
 #include "ledger/LedgerMenus.h"
@@ -96,23 +95,16 @@ void FrmDetail::LoadList()
         FlexGrid* grid;
         ~Redraw() { grid->setRedraw(true); }
     } redraw{GrdData};
-    MainCls().SetFillGridQuery(*GrdData, ListSql(), ListValues());
+    const recordlist::Statement list = ListStatement();
+    MainCls().SetFillGridQuery(*GrdData, list.sql, list.params);
     LblTitle->setText(DetailTitle);
 }
 
-QString FrmDetail::ListSql() const
-{
-    return QStringLiteral("Select A.ID,OCURRDATE,OCURRAMOUNT,B.ANAME,ABSTRACT from ACCOUNTINFO B, tbl_inexdata A"
-                          " where B.ID=A.CORRACTCODE AND classid=? and left(ocurrdate,7)=? and B.ID=? and ")
-        + LiveRecord(QStringLiteral("A")) + QStringLiteral(" and ") + LiveRecord(QStringLiteral("B"))
-        + QStringLiteral(" and A.UserID=? order by OCURRDATE");
-}
-
-Connection::Params FrmDetail::ListValues() const
+recordlist::Statement FrmDetail::ListStatement() const
 {
     // The account goes in as the number it reads as, never as its text.
     const qint64 account = std::llround(Value::leadingNumber(DetailActID.trimmed()));
-    return {Trim(DetailClass), Trim(DetailMonth), account, Trim(MainCls().PubLoginID())};
+    return recordlist::MonthItem(MainCls().PubLoginID(), account, DetailClass, DetailMonth);
 }
 
 qint32 FrmDetail::currentId() const

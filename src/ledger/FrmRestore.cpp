@@ -1,7 +1,7 @@
 #include "ledger/FrmRestore.h"
 
+#include "admin/UserStore.h"
 #include "core/ClsMain.h"
-#include "core/SqlPieces.h"
 #include "ledger/AccountStore.h"
 #include "platform/Accessible.h"
 #include "platform/DbCause.h"
@@ -87,10 +87,7 @@ void FrmRestore::Form_Load()
 {
     const QSignalBlocker quiet(CboUserID);
     try {
-        MainCls().IniCbo(*CboUserID,
-                         QStringLiteral("Select UserID,UserName From Iuser Where ") + LiveRecord()
-                             + QStringLiteral(" order by UserID"),
-                         2);
+        MainCls().IniCbo(*CboUserID, UserStore::List(), 2);
     } catch (const DbError& e) {
         MsgBox(dbFailureText(e), mb::Critical);
     }

@@ -144,11 +144,6 @@ void PlaceWindow(QWidget* window, int widthTwips, int heightTwips)
         placed->move(available.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
-void FillKeyedLists(QComboBox& names, QListWidget& keys, const QString& sql)
-{
-    FillKeyedLists(names, keys, DbConnection.Execute(sql));
-}
-
 void FillKeyedLists(QComboBox& names, QListWidget& keys, const Recordset& rs)
 {
     const QSignalBlocker quiet(names);

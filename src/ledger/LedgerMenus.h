@@ -65,10 +65,9 @@ void WireMenus();
 // or on the screen when it has none.
 void PlaceWindow(QWidget* window, int widthTwips, int heightTwips);
 
-// Fills names with field 1 and keys with field 0 of a (key, name) query, both
+// Fills names with field 1 and keys with field 0 of (key, name) rows, both
 // trimmed, and selects the first entry of both when there is one. The name
 // list sends no change signals while it fills.
-void FillKeyedLists(QComboBox& names, QListWidget& keys, const QString& sql);
 void FillKeyedLists(QComboBox& names, QListWidget& keys, const Recordset& rows);
 // The key at the position of the selected name; "" with nothing selected.
 QString SelectedKey(const QComboBox& names, const QListWidget& keys);

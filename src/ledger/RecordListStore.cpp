@@ -92,6 +92,17 @@ Statement List(const RecordFilter& f)
     return st;
 }
 
+Statement MonthItem(const QString& login, qint64 account, const QString& itemCode, const QString& month)
+{
+    Statement st;
+    st.sql = QStringLiteral("Select A.ID,OCURRDATE,OCURRAMOUNT,B.ANAME,ABSTRACT from ACCOUNTINFO B, tbl_inexdata A"
+                            " where B.ID=A.CORRACTCODE AND classid=? and left(ocurrdate,7)=? and B.ID=? and ")
+        + LiveRecord(QStringLiteral("A")) + QStringLiteral(" and ") + LiveRecord(QStringLiteral("B"))
+        + QStringLiteral(" and A.UserID=? order by OCURRDATE");
+    st.params = {Trim(itemCode), Trim(month), static_cast<std::int64_t>(account), Trim(login)};
+    return st;
+}
+
 Statement RangeAmounts(const QString& login, const QString& group, const QDate& begin, const QDate& end,
                        std::optional<qint64> account)
 {

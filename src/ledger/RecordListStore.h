@@ -46,6 +46,11 @@ using Statement = pellory::Statement;
 // list's own order and nothing is sorted.
 Statement List(const RecordFilter& filter);
 
+// The live records of one item on one live account in one month ("YYYY-MM")
+// of the owner (收支明细): id, date, amount, account name and remark, by
+// date.
+Statement MonthItem(const QString& login, qint64 account, const QString& itemCode, const QString& month);
+
 // A LIKE pattern (under "escape '\'") that matches any text containing the
 // trimmed text literally: "%", "_" and "\" lose their wildcard meaning.
 QString ContainsPattern(const QString& text);
