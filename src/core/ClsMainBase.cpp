@@ -258,11 +258,12 @@ Value ClsMainBase::GetFieldValue(const QString& sql, const std::vector<Value>& v
 bool ClsMainBase::DataExist(const QString& table, const QString& field, const QString& value,
                             const QString& condition) const
 {
+    // The value is bound, so it is compared exactly as given, quotes and all.
     QString sql = QStringLiteral("Select ") + field + QStringLiteral(" From ") + table + QStringLiteral(" Where ")
-        + field + QStringLiteral("='") + value + u'\'';
+        + field + QStringLiteral("=?");
     if (!condition.isEmpty())
         sql += QStringLiteral(" and ") + condition;
-    return DbConnection.Execute(sql).RecordCount() >= 1;
+    return DbConnection.Execute(sql, {value}).RecordCount() >= 1;
 }
 
 bool ClsMainBase::isExist(const QString& sql) const

@@ -70,7 +70,7 @@ public:
     void PubLoginGroupID(const Value& groupId) { loginGroupId_ = groupId.toString(); }
 
     // Whether a row of table has field = value (and the condition, when one
-    // is given). The caller escapes value.
+    // is given). The value is bound: it is compared exactly as given.
     bool DataExist(const QString& table, const QString& field, const QString& value, const QString& condition) const;
     bool isExist(const QString& sql) const;
 

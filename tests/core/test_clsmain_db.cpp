@@ -133,6 +133,9 @@ TEST_F(ClsMainDb, DataExistAndIsExist)
     EXPECT_FALSE(cls.DataExist(QStringLiteral("act"), QStringLiteral("acode"), QStringLiteral("0101"),
                                QStringLiteral("RecStatus='D'")));
     EXPECT_FALSE(cls.DataExist(QStringLiteral("act"), QStringLiteral("acode"), QStringLiteral("nosuch"), QString()));
+    // A quote in the value is part of the value, never of the statement.
+    EXPECT_FALSE(cls.DataExist(QStringLiteral("act"), QStringLiteral("acode"), QStringLiteral("x' or '1'='1"), QString()));
+    EXPECT_FALSE(cls.DataExist(QStringLiteral("act"), QStringLiteral("acode"), QStringLiteral("O'Brien"), QString()));
     EXPECT_TRUE(cls.isExist(QStringLiteral("select * from IUser where USERID='admin'")));
     EXPECT_FALSE(cls.isExist(QStringLiteral("select * from IUser where USERID='nobody'")));
 }
