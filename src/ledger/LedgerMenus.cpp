@@ -13,14 +13,12 @@
 #include "ledger/FrmWizardInOut.h"
 #include "ledger/ModFunction.h"
 #include "core/MDIMain.h"
-#include "platform/Accessible.h"
 #include "platform/Twips.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -169,12 +167,6 @@ QString SelectedKey(const QComboBox& names, const QListWidget& keys)
     return keys.item(index)->text();
 }
 
-QLabel* LabelFor(QWidget* parent, const char* text, QWidget* box, const char* name)
-{
-    auto* label = Named(new QLabel(QString::fromUtf8(text), parent), name);
-    LabelBox(label, box);
-    return label;
-}
 
 QDateEdit* NewQueryDateBox(QWidget* parent, const char* name, const char* tip)
 {
