@@ -166,9 +166,7 @@ TEST_F(RangeTotalsTest, OpensOnTheFirstAccountsIncomesOfThisMonth)
 
 TEST_F(RangeTotalsTest, ThousandsOfCentsAddUpWithoutDrift)
 {
-    env->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)"
-              " INSERT INTO Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,RecStatus,UserID)"
-              " SELECT 10000 + i, '9002', 0.1, 1, '2024-05-01', '袜子', '', 'ADMIN' FROM n");
+    seedSocks(10000, "0.1");
     add(9003, 10.1, kCash, QDate(2024, 5, 2));
     add(9003, 10.2, kCash, QDate(2024, 5, 3));
     const auto w = openTotals();
