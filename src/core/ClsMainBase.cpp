@@ -328,11 +328,6 @@ bool ClsMainBase::ChkBillType(qint32 id1, qint32 id2) const
     return GetBillType(id1) == GetBillType(id2);
 }
 
-QString ClsMainBase::GetMultiRowInOneRow(const QString& sql) const
-{
-    return GetMultiRowInOneRow(DbConnection.Execute(sql));
-}
-
 QString ClsMainBase::GetMultiRowInOneRow(const Recordset& rs) const
 {
     QString out;

@@ -97,7 +97,6 @@ public:
     bool ChkBillType(qint32 id1, qint32 id2) const;
     QString GetBillType(qint32 id) const;
     // Amount and currency of each row in one line: "56.50A、20.00B".
-    QString GetMultiRowInOneRow(const QString& sql) const;
     QString GetMultiRowInOneRow(const Recordset& rows) const;
 
     // The whole text of a file, each line ended by CR LF; what could be read

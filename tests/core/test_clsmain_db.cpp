@@ -1,5 +1,6 @@
 // ClsMain's database and value members on a real database file.
 #include "core/ClsMain.h"
+#include "core/Globals.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -197,7 +198,7 @@ TEST_F(ClsMainDb, GetMultiRowInOneRowJoinsAmountsAndTexts)
         {QStringLiteral("select 1, 'A' where 0"), QString()},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cls.GetMultiRowInOneRow(c.sql), c.line) << c.sql.toStdString();
+        EXPECT_EQ(cls.GetMultiRowInOneRow(DbConnection.Execute(c.sql)), c.line) << c.sql.toStdString();
 }
 
 } // namespace
