@@ -65,16 +65,9 @@ FrmAccount::FrmAccount(QWidget* parent) : QWidget(parent)
     layout->addWidget(GrdData, 1);
     layout->addLayout(ButtonRow({CmdAddnew, CmdEdit, CmdDelete, CmdRestore}, {CmdExit}));
 
-    connect(CmdAddnew, &QPushButton::clicked, this, &FrmAccount::CmdAddnew_Click);
-    connect(CmdEdit, &QPushButton::clicked, this, &FrmAccount::CmdEdit_Click);
-    connect(CmdDelete, &QPushButton::clicked, this, &FrmAccount::CmdDelete_Click);
-    connect(CmdRestore, &QPushButton::clicked, this, &FrmAccount::CmdRestore_Click);
-    connect(CmdExit, &QPushButton::clicked, this, &FrmAccount::CmdExit_Click);
-    // A double-click on the headings does nothing; on a row it edits.
-    connect(GrdData, &FlexGrid::DblClick, this, [this](int row) {
-        if (row >= 1)
-            CmdEdit_Click();
-    });
+    WireListCommands(this);
+    OnClick(CmdRestore, this, &FrmAccount::CmdRestore_Click);
+    OnRecordDoubleClick(GrdData, this, &FrmAccount::CmdEdit_Click);
 }
 
 void FrmAccount::Form_Load()
