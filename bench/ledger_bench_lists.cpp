@@ -7,6 +7,7 @@
 #include "BenchLedger.h"
 #include "core/ClsMain.h"
 #include "core/Globals.h"
+#include "ledger/CodeStore.h"
 #include "ledger/FrmEnOut.h"
 #include "ledger/FrmSUM.h"
 #include "ledger/RecordListStore.h"
@@ -203,7 +204,7 @@ void BM_RangeTotalsFloor(benchmark::State& state)
 {
     bench::OnHundredThousandLedger on;
     const QString group = QStringLiteral("90");
-    const recordlist::Statement items = recordlist::ItemsStatement(group);
+    const Statement items = CodeStore::LiveStatement(group);
     const recordlist::Statement amounts =
         recordlist::RangeAmounts(Ledger::kUser, group, QDate(2023, 1, 1), QDate(2023, 12, 31), std::nullopt);
     const QByteArray itemsText = bench::EngineText(items.sql);

@@ -108,8 +108,9 @@ void BM_DetailFloor(benchmark::State& state)
     OnMonthLedger on;
     FrmDetail w;
     showMonthItem(w);
-    const QByteArray text = bench::EngineText(w.ListSql());
-    const Connection::Params values = w.ListValues();
+    const recordlist::Statement list = w.ListStatement();
+    const QByteArray text = bench::EngineText(list.sql);
+    const Connection::Params values = list.params;
     qint64 rows = 0;
     for (auto _ : state)
         rows = bench::StepAll(text, values);

@@ -19,14 +19,6 @@ QLineEdit* NewBox(QWidget* parent, const char* name, int maxLength)
     return box;
 }
 
-QLabel* NewBuddyLabel(QWidget* parent, const char* name, const QString& text, QWidget* box)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    LabelBox(label, box);
-    return label;
-}
-
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, bool flat)
 {
     auto* button = new QPushButton(caption, parent);

@@ -1,6 +1,6 @@
 #pragma once
 // The look the user administration windows share: a white box, a refused
-// box, labelled boxes and flat buttons.
+// box and flat buttons.
 #include <QColor>
 #include <QString>
 
@@ -15,8 +15,6 @@ inline const QColor kWhite(255, 255, 255);
 
 // A text box whose refused colour goes with its next change.
 QLineEdit* NewBox(QWidget* parent, const char* name, int maxLength = 0);
-// A label that names box for the keyboard and for screen readers.
-QLabel* NewBuddyLabel(QWidget* parent, const char* name, const QString& text, QWidget* box);
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption, bool flat = false);
 
 // The box takes the focus with its whole text selected and the refused colour.

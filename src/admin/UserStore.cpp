@@ -23,7 +23,7 @@ bool delivered(const QString& sql, const QString& key)
 
 bool LoginIsAdministrator()
 {
-    return MainCls().PubLoginGroupID().toString() == QStringView(kAdminGroupCode);
+    return IsAdminGroup(MainCls().PubLoginGroupID());
 }
 
 Recordset UserStore::List()

@@ -277,11 +277,12 @@ Value ClsMainBase::GetFieldValue(const QString& sql, const std::vector<Value>& v
 bool ClsMainBase::DataExist(const QString& table, const QString& field, const QString& value,
                             const QString& condition) const
 {
+    // The value is bound, so it is compared exactly as given, quotes and all.
     QString sql = QStringLiteral("Select ") + field + QStringLiteral(" From ") + table + QStringLiteral(" Where ")
-        + field + QStringLiteral("='") + value + u'\'';
+        + field + QStringLiteral("=?");
     if (!condition.isEmpty())
         sql += QStringLiteral(" and ") + condition;
-    return DbConnection.Execute(sql).RecordCount() >= 1;
+    return DbConnection.Execute(sql, {value}).RecordCount() >= 1;
 }
 
 bool ClsMainBase::isExist(const QString& sql) const
@@ -344,11 +345,6 @@ QString ClsMainBase::GetBillType(qint32 id) const
 bool ClsMainBase::ChkBillType(qint32 id1, qint32 id2) const
 {
     return GetBillType(id1) == GetBillType(id2);
-}
-
-QString ClsMainBase::GetMultiRowInOneRow(const QString& sql) const
-{
-    return GetMultiRowInOneRow(DbConnection.Execute(sql));
 }
 
 QString ClsMainBase::GetMultiRowInOneRow(const Recordset& rs) const

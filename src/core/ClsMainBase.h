@@ -70,7 +70,7 @@ public:
     void PubLoginGroupID(const Value& groupId) { loginGroupId_ = groupId.toString(); }
 
     // Whether a row of table has field = value (and the condition, when one
-    // is given). The caller escapes value.
+    // is given). The value is bound: it is compared exactly as given.
     bool DataExist(const QString& table, const QString& field, const QString& value, const QString& condition) const;
     bool isExist(const QString& sql) const;
 
@@ -97,7 +97,6 @@ public:
     bool ChkBillType(qint32 id1, qint32 id2) const;
     QString GetBillType(qint32 id) const;
     // Amount and currency of each row in one line: "56.50A、20.00B".
-    QString GetMultiRowInOneRow(const QString& sql) const;
     QString GetMultiRowInOneRow(const Recordset& rows) const;
 
     // The whole text of a file, each line ended by CR LF; what could be read

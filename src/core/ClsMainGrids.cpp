@@ -282,9 +282,14 @@ QString ClsMainGrids::GetCboLeftText(const QComboBox& cbo) const
 
 void ClsMainGrids::IniCbo(QComboBox& cbo, const QString& sql, short layout)
 {
+    IniCbo(cbo, DbConnection.Execute(sql), layout);
+}
+
+void ClsMainGrids::IniCbo(QComboBox& cbo, const Recordset& rows, short layout)
+{
     FillGuard guard(&cbo, true);
     const bool known = layout >= 1 && layout <= 3;
-    const bool filled = refillCombo(cbo, guard, DbConnection.Execute(sql), known ? layout : 0, [&](const Recordset& rs, int r) {
+    const bool filled = refillCombo(cbo, guard, rows, known ? layout : 0, [&](const Recordset& rs, int r) {
         switch (layout) {
         case 1:
             // A Null shows as an empty entry: one bad row must not leave the
@@ -303,11 +308,6 @@ void ClsMainGrids::IniCbo(QComboBox& cbo, const QString& sql, short layout)
     });
     if (filled && cbo.count() > 0)
         cbo.setCurrentIndex(-1);
-}
-
-void ClsMainGrids::IniCboWithID(QComboBox& cbo, const QString& sql)
-{
-    IniCboWithID(cbo, DbConnection.Execute(sql));
 }
 
 void ClsMainGrids::IniCboWithID(QComboBox& cbo, const Recordset& rows)

@@ -27,11 +27,13 @@ public:
     // before the first "|"); "" with nothing selected; an entry without "|"
     // is its own code.
     QString GetCboLeftText(const QComboBox& cbo) const;
-    // Fills the combo from the query (run on DbConnection), one entry a row:
-    // layout 1 field 0; layout 2 field 0 + "|" + tab + field 1; layout 3
-    // fields 0, 1, 2 joined by tabs. Fields are trimmed and Null reads as "";
-    // any other layout adds nothing. Leaves no entry selected.
+    // Fills the combo from the query (run on DbConnection), or from the rows
+    // a store read, one entry a row: layout 1 field 0; layout 2 field 0 +
+    // "|" + tab + field 1; layout 3 fields 0, 1, 2 joined by tabs. Fields are
+    // trimmed and Null reads as ""; any other layout adds nothing. Leaves no
+    // entry selected.
     void IniCbo(QComboBox& cbo, const QString& sql, short layout);
+    void IniCbo(QComboBox& cbo, const Recordset& rows, short layout);
     // Heading row: "序号" over the row numbers, then heads; all centred. The
     // current cell ends on the heading row and the selection is not shown.
     void SetGridHead(FlexGrid& grid, const QStringList& heads);
@@ -72,7 +74,6 @@ public:
     void SetComboWidth(QComboBox& cbo, int width);
     // Fills the combo with field 1 as text and field 0 as item data (the
     // row's id), and selects the first entry.
-    void IniCboWithID(QComboBox& cbo, const QString& sql);
     void IniCboWithID(QComboBox& cbo, const Recordset& rows);
 
     // What a grid cell shows for a value of a numeric or other field (a tab

@@ -1,6 +1,7 @@
 #include "core/FormHelpers.h"
 
 #include "core/ModMain.h"
+#include "platform/Accessible.h"
 #include "platform/KeyFilter.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -171,6 +172,13 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QLabel* NewBuddyLabel(QWidget* parent, const char* name, const QString& text, QWidget* box)
+{
+    QLabel* label = NewLabel(parent, name, text);
+    LabelBox(label, box);
     return label;
 }
 

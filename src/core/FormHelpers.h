@@ -65,6 +65,8 @@ W* Named(W* w, const char* name, const char* tip = nullptr)
 
 // A label with the object name by which tests and styles find it.
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text = QString());
+// The same label naming box for the keyboard and for screen readers.
+QLabel* NewBuddyLabel(QWidget* parent, const char* name, const QString& text, QWidget* box);
 
 // A picture shipped in the IMG folder beside the program.
 QString AppImage(const QString& name);

@@ -271,7 +271,7 @@ void FrmLoginFrame::switchMainWindowOn()
     main_.Panel(1)->setText(QStringLiteral("欢迎您，") + MainCls().PubLoginName());
     for (QAction* menu : {main_.mnuBase, main_.mnuDate, main_.mnuReport, main_.menuChgPWD, main_.mnuWizard})
         main_.SetMenuEnabled(menu, true);
-    const bool admin = MainCls().PubLoginGroupID().toString() == QStringView(kAdminGroupCode);
+    const bool admin = IsAdminGroup(MainCls().PubLoginGroupID());
     for (QAction* menu : {main_.menuGroup, main_.menuRight, main_.menuAddUser})
         main_.SetMenuEnabled(menu, admin);
     main_.menuSysLogin->setText(QStringLiteral("重新登录"));

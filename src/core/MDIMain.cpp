@@ -59,6 +59,13 @@ QHash<QString, MDIMain::Opener>& registeredOpeners()
     return openers;
 }
 
+// Reminder counts by panel, registered before or after the window loads.
+QHash<int, MDIMain::ReminderCount>& registeredReminders()
+{
+    static QHash<int, MDIMain::ReminderCount> counts;
+    return counts;
+}
+
 const QColor kClientColour(0, 0, 128);
 
 // Status bar panel widths in twips, panels 1 to 6.
@@ -152,6 +159,14 @@ void MDIMain::WireMenu(const QString& itemName, Opener opener)
         registeredOpeners().remove(itemName);
     if (MDIMain* main = loaded())
         main->Wire(main->findChild<QAction*>(itemName), std::move(opener));
+}
+
+void MDIMain::WireReminder(int panel, ReminderCount count)
+{
+    if (count)
+        registeredReminders().insert(panel, std::move(count));
+    else
+        registeredReminders().remove(panel);
 }
 
 // Watches every key of the program for the main window's children.
@@ -501,11 +516,12 @@ void MDIMain::setPanelIcon(int panel, int icon)
                                                                Qt::SmoothTransformation));
 }
 
-void MDIMain::remind(int panel, const QString& sql, QTimer* blink, int firstIcon, const QString& tip)
+void MDIMain::remind(int panel, QTimer* blink, int firstIcon, const QString& tip)
 {
     int rows = 0;
     try {
-        rows = DbConnection.Execute(sql).RecordCount();
+        if (const ReminderCount count = registeredReminders().value(panel))
+            rows = count();
     } catch (const DbError& e) {
         MsgBox(dbFailureText(e), mb::Exclamation);
         return;
@@ -525,16 +541,12 @@ void MDIMain::remind(int panel, const QString& sql, QTimer* blink, int firstIcon
 
 void MDIMain::PicActive()
 {
-    remind(5,
-           QStringLiteral("Select * from PPLAN where PISOK='N' and pisalarm='Y' and ") + LiveRecord(),
-           Timer2, 1, QStringLiteral("您的个人计划提醒您有记录请您留意!"));
+    remind(5, Timer2, 1, QStringLiteral("您的个人计划提醒您有记录请您留意!"));
 }
 
 void MDIMain::ImgActive()
 {
-    remind(6,
-           QStringLiteral("Select * from PMEMO where PISOK='N' and pisalarm='Y' and ") + LiveRecord(),
-           Timer3, 3, QStringLiteral("您的备忘录提醒您有记录请您留意!"));
+    remind(6, Timer3, 3, QStringLiteral("您的备忘录提醒您有记录请您留意!"));
 }
 
 void MDIMain::blink(int panel, int firstIcon)

@@ -75,8 +75,14 @@ public:
     // Whether other programs can find this window by class and caption.
     bool isFindable() const;
 
+    // How many rows a reminder panel reminds of; the personal notes give it.
+    using ReminderCount = std::function<int()>;
+    // Gives reminder panel 5 (plans) or 6 (memos) its count, for this and
+    // every later main window. A panel without one reminds of nothing.
+    static void WireReminder(int panel, ReminderCount count);
+
     // Reminder checks: open alarmed plans (panel 5), open alarmed memos
-    // (panel 6), of every user. A failing query is reported; the panel stays.
+    // (panel 6), of every user. A failing count is reported; the panel stays.
     void PicActive();
     void ImgActive();
 
@@ -176,8 +182,8 @@ private:
     void Form_Load();
     void open(QAction* item);
     void applyEnabled(QAction* item);
-    // One reminder check: panel 5 or 6 from the rows of sql.
-    void remind(int panel, const QString& sql, QTimer* blink, int firstIcon, const QString& tip);
+    // One reminder check: panel 5 or 6 from its wired count.
+    void remind(int panel, QTimer* blink, int firstIcon, const QString& tip);
     void setPanelIcon(int panel, int icon);
     void blink(int panel, int firstIcon);
     void showClock();

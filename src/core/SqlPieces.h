@@ -7,7 +7,15 @@
 #include <QDate>
 #include <QString>
 
+#include <vector>
+
 namespace pellory {
+
+// A statement and the values for its "?" marks, in order.
+struct Statement {
+    QString sql;
+    std::vector<Value> params;
+};
 
 // A row is live while its RecStatus is Null or empty; 'D' marks a deleted row
 // and 'E' a record of a deleted account. With an alias: "(A.RecStatus ...)".
@@ -28,6 +36,15 @@ public:
     {
     }
 };
+
+// A row that is not deleted: live, or a record hidden with its account ('E').
+// With an alias as LiveRecord. The code window's query names it in these
+// very words.
+inline QString NotDeleted(const QString& alias = QString())
+{
+    const QString prefix = alias.isEmpty() ? QString() : alias + u'.';
+    return u'(' + prefix + QStringLiteral("Recstatus<>'D' or ") + prefix + QStringLiteral("RecStatus is Null)");
+}
 
 // Moves an account's balance by delta cents. The stored balance is taken to
 // its cent, the whole cents are added, and the sum goes back as a cents
@@ -62,6 +79,12 @@ inline QString FirstText(const Recordset& rs)
 // The administrators' group: its members manage users and codes and keep no
 // accounts of their own.
 inline constexpr const char16_t* kAdminGroupCode = u"0001";
+// Whether a group is the administrators': its members may delete any code and
+// may not keep accounts of their own.
+inline bool IsAdminGroup(const Value& groupId)
+{
+    return groupId.toString() == QStringView(kAdminGroupCode);
+}
 
 // The form every date is stored in, so that text comparison orders by time.
 inline constexpr const char16_t* kDateForm = u"yyyy-MM-dd";

@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
+#include "core/ListWindow.h"
 #include "debts/DebtForms.h"
 #include "debts/DebtStore.h"
 #include "debts/FrmDebtDDtl.h"
@@ -74,27 +75,16 @@ FrmDebt::FrmDebt(DebtKind kind, QWidget* parent) : QWidget(parent), kind_(kind)
     CmdPayBack = Named(new QPushButton(utf8(t.payBackCaption), this), "CmdPayBack", t.tipPayBack);
     CmdExit = Named(new QPushButton(QStringLiteral("退出"), this), "CmdExit", "退出当前界面！");
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ChkAll);
-    buttons->addStretch(1);
-    for (QPushButton* b : {CmdAddnew, CmdEdit, CmdDelete, CmdRefresh, CmdPayBack, CmdExit})
-        buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LblTitle);
     layout->addWidget(GrdData, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({ChkAll}, {CmdAddnew, CmdEdit, CmdDelete, CmdRefresh, CmdPayBack, CmdExit}));
 
     connect(ChkAll, &QCheckBox::toggled, this, [this] { guarded([this] { ChkAll_Click(); }); });
-    connect(CmdRefresh, &QPushButton::clicked, this, [this] { guarded([this] { CmdRefresh_Click(); }); });
-    connect(CmdAddnew, &QPushButton::clicked, this, [this] { guarded([this] { CmdAddnew_Click(); }); });
-    connect(CmdEdit, &QPushButton::clicked, this, [this] { guarded([this] { CmdEdit_Click(); }); });
-    connect(CmdDelete, &QPushButton::clicked, this, [this] { guarded([this] { CmdDelete_Click(); }); });
-    connect(CmdPayBack, &QPushButton::clicked, this, [this] { guarded([this] { CmdPayBack_Click(); }); });
-    connect(CmdExit, &QPushButton::clicked, this, &FrmDebt::CmdExit_Click);
-    connect(GrdData, &FlexGrid::DblClick, this, [this](int row) {
-        if (row >= 1)
-            guarded([this] { CmdEdit_Click(); });
-    });
+    OnClick(CmdRefresh, this, &FrmDebt::CmdRefresh_Click);
+    WireListCommands(this);
+    OnClick(CmdPayBack, this, &FrmDebt::CmdPayBack_Click);
+    OnRecordDoubleClick(GrdData, this, &FrmDebt::CmdEdit_Click);
 }
 
 void FrmDebt::Form_Load()

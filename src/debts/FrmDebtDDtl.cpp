@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
+#include "core/ListWindow.h"
 #include "debts/DebtForms.h"
 #include "debts/DebtStore.h"
 #include "debts/FrmDebtDDDtl.h"
@@ -64,22 +65,13 @@ FrmDebtDDtl::FrmDebtDDtl(DebtKind kind, QWidget* parent) : DebtDialog(parent), k
     sums->addWidget(remainLabel);
     sums->addWidget(LblRemain);
     sums->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(CmdAddnew);
-    buttons->addWidget(CmdEdit);
-    buttons->addWidget(CmdDelete);
-    buttons->addStretch(1);
-    buttons->addWidget(CmdExit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GrdData, 1);
     layout->addLayout(sums);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({CmdAddnew, CmdEdit, CmdDelete}, {CmdExit}));
     resize(kWidth, kHeight);
 
-    connect(CmdAddnew, &QPushButton::clicked, this, [this] { guarded([this] { CmdAddnew_Click(); }); });
-    connect(CmdEdit, &QPushButton::clicked, this, [this] { guarded([this] { CmdEdit_Click(); }); });
-    connect(CmdDelete, &QPushButton::clicked, this, [this] { guarded([this] { CmdDelete_Click(); }); });
-    connect(CmdExit, &QPushButton::clicked, this, &FrmDebtDDtl::CmdExit_Click);
+    WireListCommands(this);
 }
 
 void FrmDebtDDtl::Form_Load()

@@ -42,17 +42,6 @@ Recordset AccountStore::Load(qint64 id)
     return DbConnection.Execute(sql + kCodeJoins + QStringLiteral("and i.id=?"), {id});
 }
 
-Recordset AccountStore::Codes(const QString& group)
-{
-    const QString sql = QStringLiteral("SELECT acode,ANAME FROM ACT WHERE LEFT(ACODE,2)=? and ") + LiveRecord();
-    return DbConnection.Execute(sql + QStringLiteral(" order by Acode"), {Trim(group)});
-}
-
-QString AccountStore::CodeName(const QString& code)
-{
-    return FirstText(DbConnection.Execute(QStringLiteral("select aname from act where acode=?"), {Trim(code)}));
-}
-
 std::optional<Cents> AccountStore::ParseBalance(const QString& typed)
 {
     // Expenses can take a balance below zero, and the dialog shows it so: a
@@ -117,6 +106,19 @@ AccountStore::DeleteResult AccountStore::Delete(qint64 id, const QString& loginI
     DbConnection.ExecuteNonQuery(hide, {id});
     t.commit();
     return DeleteResult::Deleted;
+}
+
+Recordset AccountStore::LiveOf(const QString& loginId, bool cashOnly, const QString& except)
+{
+    QString sql = QStringLiteral("select ID,AName from accountinfo where UserID=? and ") + LiveRecord();
+    Connection::Params values{Trim(loginId)};
+    if (cashOnly)
+        sql += QStringLiteral(" and AccountType='0100'");
+    if (!except.isNull()) {
+        sql += QStringLiteral(" and AName<>?");
+        values.emplace_back(Trim(except));
+    }
+    return DbConnection.Execute(sql + QStringLiteral(" order by ID"), values);
 }
 
 Recordset AccountStore::DeletedOf(const QString& loginId)

@@ -37,10 +37,6 @@ public:
     // One account with the names of its codes, then the codes themselves
     // (fields 10 to 12), for the dialog.
     static Recordset Load(qint64 id);
-    // The live codes of a group, for the dialog's combos.
-    static Recordset Codes(const QString& group);
-    // The name of a code, deleted or not ("" when there is none).
-    static QString CodeName(const QString& code);
 
     // The typed or pasted balance as the cents figure that is stored (empty:
     // 0); nothing for text that is not exactly an amount of money, with at
@@ -64,6 +60,10 @@ public:
     // unless one of the user's live loans names it. No balance moves.
     static DeleteResult Delete(qint64 id, const QString& loginId);
 
+    // The live accounts of one user (ID, AName), by id, as every window
+    // offers them: only the cash accounts with cashOnly (a withdrawal goes
+    // into cash), and without the one named except when it is given.
+    static Recordset LiveOf(const QString& loginId, bool cashOnly = false, const QString& except = QString());
     // The deleted accounts of one user (ID, AName), by id.
     static Recordset DeletedOf(const QString& loginId);
     // Restores a deleted account (live again) and the records its deletion

@@ -27,19 +27,6 @@ MonthRange RangeEndingAt(const QDate& today, int monthsBack)
     return {monthText(year, month), monthText(today.year(), today.month())};
 }
 
-Recordset Accounts(const QString& loginId)
-{
-    return DbConnection.Execute(QStringLiteral("select ID,Aname from accountinfo Where ") + LiveRecord()
-                                    + QStringLiteral(" and UserID=? order by ID"),
-                                {Trim(loginId)});
-}
-
-Recordset Items()
-{
-    return DbConnection.Execute(QStringLiteral("select acode,aname from act where ") + LiveRecord()
-                                + QStringLiteral(" and (left(acode,2)='80' or left(acode,2)='90') order by acode"));
-}
-
 QList<MonthSum> MonthSums(const Query& q)
 {
     const QString month = QStringLiteral("left(OcurrDate,7)");
@@ -94,11 +81,6 @@ QString Title(const Query& q, const QString& accountName, const QString& itemNam
     const QString who = q.byAccount ? QStringLiteral("  ") + accountName + QStringLiteral("账户从")
                                     : QStringLiteral("   全部账户从");
     return who + q.range.begin + QStringLiteral("到") + q.range.end + what + QStringLiteral("   ");
-}
-
-QString ItemName(const QString& code)
-{
-    return FirstText(DbConnection.Execute(QStringLiteral("Select AName from act where acode=?"), {Trim(code)}));
 }
 
 } // namespace pellory::AnalysisStore

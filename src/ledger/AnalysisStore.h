@@ -25,11 +25,6 @@ struct MonthRange {
 // monthsBack + 1 calendar months.
 MonthRange RangeEndingAt(const QDate& today, int monthsBack);
 
-// The user's live accounts (ID, AName), by id.
-Recordset Accounts(const QString& loginId);
-// The live income and expense items (acode, aname), by code.
-Recordset Items();
-
 // What a chart sums: code "80" the total income, "90" the total expense,
 // another code that one item.
 struct Query {
@@ -54,7 +49,5 @@ QString MonthLabel(const QString& month);
 // The chart's title for the query; accountName names the one account,
 // itemName the item.
 QString Title(const Query& q, const QString& accountName, const QString& itemName);
-// The name of an item code ("" when there is none).
-QString ItemName(const QString& code);
 
 } // namespace pellory::AnalysisStore

@@ -11,9 +11,29 @@ namespace pellory {
 static const QString kInsertPrice =
     QStringLiteral("insert into BillRate (acode,Pname,PPrice,SYS,RecStatus) values (?,?,?,'1','')");
 
-bool IsAdminGroup(const Value& groupId)
+Statement CodeStore::LiveStatement(const QString& group)
 {
-    return groupId.toString() == QStringView(kAdminGroupCode);
+    Statement st;
+    st.sql = QStringLiteral("SELECT acode,aname FROM act where ");
+    if (group.isEmpty()) {
+        st.sql += QStringLiteral("(left(acode,2)='80' or left(acode,2)='90')");
+    } else {
+        st.sql += QStringLiteral("left(acode,2)=?");
+        st.params.push_back(Trim(group));
+    }
+    st.sql += QStringLiteral(" and ") + LiveRecord() + QStringLiteral(" order by acode");
+    return st;
+}
+
+Recordset CodeStore::Live(const QString& group)
+{
+    const Statement st = LiveStatement(group);
+    return DbConnection.Execute(st.sql, st.params);
+}
+
+QString CodeStore::NameOf(const QString& code)
+{
+    return FirstText(DbConnection.Execute(QStringLiteral("select aname from act where acode=?"), {Trim(code)}));
 }
 
 QString CodeStore::groupCondition() const
@@ -25,7 +45,7 @@ QString CodeStore::groupCondition() const
 QString CodeStore::InfoSql() const
 {
     return QStringLiteral("select id,acode,aname from act where ") + groupCondition()
-        + QStringLiteral(" and (Recstatus<>'D' or RecStatus is Null)  order by Acode");
+        + QStringLiteral(" and ") + NotDeleted() + QStringLiteral("  order by Acode");
 }
 
 QString CodeStore::NextCode() const

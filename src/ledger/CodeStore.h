@@ -11,10 +11,6 @@
 
 namespace pellory {
 
-// Whether a group is the administrators' (kAdminGroupCode): its members may
-// delete any code and may not keep accounts of their own.
-bool IsAdminGroup(const Value& groupId);
-
 // The five code groups (first two characters of act.acode).
 namespace codegroup {
 inline constexpr const char16_t* AccountType = u"01";
@@ -29,6 +25,14 @@ public:
     explicit CodeStore(QString prefix) : prefix_(std::move(prefix)) {}
 
     bool IsCurrency() const { return prefix_ == QStringView(codegroup::Currency); }
+
+    // The live codes of a group (acode, aname), by code, as every window
+    // offers them; for "" the income and the expense items together. The
+    // statement, and its rows.
+    static Statement LiveStatement(const QString& group);
+    static Recordset Live(const QString& group);
+    // The name of a code, deleted or not ("" when there is none).
+    static QString NameOf(const QString& code);
 
     // The grid's query: id, code and name of the group's live codes.
     QString InfoSql() const;

@@ -3,6 +3,7 @@
 #include "platform/DbCause.h"
 #include "core/ClsMain.h"
 #include "core/Globals.h"
+#include "core/ListWindow.h"
 #include "ledger/AccountStore.h"
 #include "ledger/CodeStore.h"
 #include "ledger/FrmAccountInfo.h"
@@ -60,27 +61,13 @@ FrmAccount::FrmAccount(QWidget* parent) : QWidget(parent)
     CmdExit = button(this, "CmdExit", QStringLiteral("退出"));
     CmdRestore->setVisible(false);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(CmdAddnew);
-    buttons->addWidget(CmdEdit);
-    buttons->addWidget(CmdDelete);
-    buttons->addWidget(CmdRestore);
-    buttons->addStretch(1);
-    buttons->addWidget(CmdExit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GrdData, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({CmdAddnew, CmdEdit, CmdDelete, CmdRestore}, {CmdExit}));
 
-    connect(CmdAddnew, &QPushButton::clicked, this, &FrmAccount::CmdAddnew_Click);
-    connect(CmdEdit, &QPushButton::clicked, this, &FrmAccount::CmdEdit_Click);
-    connect(CmdDelete, &QPushButton::clicked, this, &FrmAccount::CmdDelete_Click);
-    connect(CmdRestore, &QPushButton::clicked, this, &FrmAccount::CmdRestore_Click);
-    connect(CmdExit, &QPushButton::clicked, this, &FrmAccount::CmdExit_Click);
-    // A double-click on the headings does nothing; on a row it edits.
-    connect(GrdData, &FlexGrid::DblClick, this, [this](int row) {
-        if (row >= 1)
-            CmdEdit_Click();
-    });
+    WireListCommands(this);
+    OnClick(CmdRestore, this, &FrmAccount::CmdRestore_Click);
+    OnRecordDoubleClick(GrdData, this, &FrmAccount::CmdEdit_Click);
 }
 
 void FrmAccount::Form_Load()

@@ -34,7 +34,7 @@ void fillPair(QComboBox* cbo, QListWidget* lst, const QString& group)
 {
     cbo->clear();
     lst->clear();
-    const Recordset rs = AccountStore::Codes(group);
+    const Recordset rs = CodeStore::Live(group);
     for (int r = 0; r < rs.RecordCount(); ++r) {
         lst->addItem(ModMain::NulltoTrimStr(rs.at(r, 0)));
         cbo->addItem(ModMain::NulltoTrimStr(rs.at(r, 1)));
@@ -59,7 +59,7 @@ void selectCode(QComboBox* cbo, QListWidget* lst, const QString& code)
     if (code.isEmpty())
         return;
     lst->addItem(code);
-    cbo->addItem(AccountStore::CodeName(code));
+    cbo->addItem(CodeStore::NameOf(code));
     cbo->setCurrentIndex(cbo->count() - 1);
 }
 

@@ -3,7 +3,9 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
+#include "ledger/AccountStore.h"
 #include "ledger/AnalysisStore.h"
+#include "ledger/CodeStore.h"
 #include "ledger/LedgerMenus.h"
 #include "platform/Accessible.h"
 #include "platform/Application.h"
@@ -196,7 +198,7 @@ FrmAnalysis::FrmAnalysis(QWidget* parent) : QWidget(parent)
 void FrmAnalysis::Form_Load()
 {
     ledger::PlaceWindow(this, kWidthTwips, kHeightTwips);
-    ledger::FillKeyedLists(*CboActName, *LstActName, AnalysisStore::Accounts(MainCls().PubLoginID()));
+    ledger::FillKeyedLists(*CboActName, *LstActName, AccountStore::LiveOf(MainCls().PubLoginID()));
 
     CboClass->clear();
     LstClass->clear();
@@ -204,7 +206,7 @@ void FrmAnalysis::Form_Load()
     LstClass->addItem(QString::fromUtf16(AnalysisStore::kIncomeTotal));
     CboClass->addItem(QStringLiteral("总支出"));
     LstClass->addItem(QString::fromUtf16(AnalysisStore::kExpenseTotal));
-    const Recordset items = AnalysisStore::Items();
+    const Recordset items = CodeStore::Live(QString());
     MessagePump pump;
     for (int r = 0; r < items.RecordCount(); ++r) {
         pump.run();
@@ -373,7 +375,7 @@ void FrmAnalysis::draw()
     const bool total = q.code == QStringView(AnalysisStore::kIncomeTotal)
         || q.code == QStringView(AnalysisStore::kExpenseTotal);
     chart->setTitle(AnalysisStore::Title(q, CboActName->currentText(),
-                                         total ? QString() : AnalysisStore::ItemName(q.code)));
+                                         total ? QString() : CodeStore::NameOf(q.code)));
 }
 
 QStringList FrmAnalysis::ChartLabels() const

@@ -4,7 +4,7 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
-#include "core/SqlPieces.h"
+#include "core/ListWindow.h"
 #include "ledger/FrmEODtl.h"
 #include "ledger/InExWriter.h"
 #include "ledger/LedgerMenus.h"
@@ -53,26 +53,13 @@ FrmDetail::FrmDetail(QWidget* parent) : QDialog(parent)
     CmdDelete = Named(new QPushButton(QStringLiteral("删除(&D)"), this), "CmdDelete");
     CmdExit = Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(CmdAddnew);
-    buttons->addWidget(CmdEdit);
-    buttons->addWidget(CmdDelete);
-    buttons->addStretch(1);
-    buttons->addWidget(CmdExit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LblTitle);
     layout->addWidget(GrdData, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({CmdAddnew, CmdEdit, CmdDelete}, {CmdExit}));
 
-    connect(CmdAddnew, &QPushButton::clicked, this, [this] { guarded([this] { CmdAddnew_Click(); }); });
-    connect(CmdEdit, &QPushButton::clicked, this, [this] { guarded([this] { CmdEdit_Click(); }); });
-    connect(CmdDelete, &QPushButton::clicked, this, [this] { guarded([this] { CmdDelete_Click(); }); });
-    connect(CmdExit, &QPushButton::clicked, this, &FrmDetail::CmdExit_Click);
-    // A double-click on the headings does nothing; on a record it edits it.
-    connect(GrdData, &FlexGrid::DblClick, this, [this](int row) {
-        if (row >= 1)
-            guarded([this] { CmdEdit_Click(); });
-    });
+    WireListCommands(this);
+    OnRecordDoubleClick(GrdData, this, &FrmDetail::CmdEdit_Click);
 }
 
 void FrmDetail::Form_Load()
@@ -96,23 +83,16 @@ void FrmDetail::LoadList()
         FlexGrid* grid;
         ~Redraw() { grid->setRedraw(true); }
     } redraw{GrdData};
-    MainCls().SetFillGridQuery(*GrdData, ListSql(), ListValues());
+    const recordlist::Statement list = ListStatement();
+    MainCls().SetFillGridQuery(*GrdData, list.sql, list.params);
     LblTitle->setText(DetailTitle);
 }
 
-QString FrmDetail::ListSql() const
-{
-    return QStringLiteral("Select A.ID,OCURRDATE,OCURRAMOUNT,B.ANAME,ABSTRACT from ACCOUNTINFO B, tbl_inexdata A"
-                          " where B.ID=A.CORRACTCODE AND classid=? and left(ocurrdate,7)=? and B.ID=? and ")
-        + LiveRecord(QStringLiteral("A")) + QStringLiteral(" and ") + LiveRecord(QStringLiteral("B"))
-        + QStringLiteral(" and A.UserID=? order by OCURRDATE");
-}
-
-Connection::Params FrmDetail::ListValues() const
+recordlist::Statement FrmDetail::ListStatement() const
 {
     // The account goes in as the number it reads as, never as its text.
     const qint64 account = std::llround(Value::leadingNumber(DetailActID.trimmed()));
-    return {Trim(DetailClass), Trim(DetailMonth), account, Trim(MainCls().PubLoginID())};
+    return recordlist::MonthItem(MainCls().PubLoginID(), account, DetailClass, DetailMonth);
 }
 
 qint32 FrmDetail::currentId() const

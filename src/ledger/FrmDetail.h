@@ -4,7 +4,7 @@
 // delete one with its balance correction. The month totals windows set the
 // public members, show it modally and work their totals out again when it
 // closes.
-#include "platform/Connection.h"
+#include "ledger/RecordListStore.h"
 
 #include <QDialog>
 #include <QString>
@@ -44,10 +44,9 @@ public:
     void Form_Load();
     // Lists the records again (after every change).
     void LoadList();
-    // The statement LoadList runs, and its values for the members as they
+    // The statement LoadList runs, with its values for the members as they
     // stand.
-    QString ListSql() const;
-    Connection::Params ListValues() const;
+    recordlist::Statement ListStatement() const;
 
     void CmdAddnew_Click();
     void CmdEdit_Click();

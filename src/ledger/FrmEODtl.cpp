@@ -3,6 +3,8 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
+#include "ledger/AccountStore.h"
+#include "ledger/CodeStore.h"
 #include "ledger/InExWriter.h"
 #include "ledger/LedgerMenus.h"
 #include "platform/Accessible.h"
@@ -140,9 +142,9 @@ void FrmEODtl::Form_Load()
     resize(kWidth, kHeight);
 
     MainCls().FormAnimB4(this);
-    MainCls().IniCboWithID(*CboActName, inexlists::Accounts());
+    MainCls().IniCboWithID(*CboActName, AccountStore::LiveOf(MainCls().PubLoginID()));
     const QString group = RecordKindOf(InOutKind) == RecordKind::Entry ? QStringLiteral("80") : QStringLiteral("90");
-    MainCls().IniCboWithID(*CboType, inexlists::Items(group));
+    MainCls().IniCboWithID(*CboType, CodeStore::Live(group));
     TxtMsum->selectAll();
     DTPicker->setDate(QDate::currentDate());
     MainCls().setCbo(*CboActName, Value(AccountName));
@@ -167,9 +169,9 @@ void FrmEODtl::showTransferControls()
     const int code = static_cast<int>(MainCls().NulltoInt(Value(ClassCode)));
     if (code == inexitem::WithdrawOut)
         // Cash is withdrawn into a cash account only.
-        MainCls().IniCboWithID(*CboActNm, inexlists::Accounts(true));
+        MainCls().IniCboWithID(*CboActNm, AccountStore::LiveOf(MainCls().PubLoginID(), true));
     else if (IsTransferItem(code))
-        MainCls().IniCboWithID(*CboActNm, inexlists::Accounts(false, CboActName->currentText()));
+        MainCls().IniCboWithID(*CboActNm, AccountStore::LiveOf(MainCls().PubLoginID(), false, CboActName->currentText()));
     const bool shown = IsTransferItem(code);
     ChkOK->setVisible(shown);
     FrameA->setVisible(shown);

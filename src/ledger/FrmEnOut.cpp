@@ -3,6 +3,8 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
+#include "ledger/AccountStore.h"
+#include "ledger/CodeStore.h"
 #include "ledger/FrmSUM.h"
 #include "ledger/ItemTotals.h"
 #include "ledger/LedgerMenus.h"
@@ -58,17 +60,17 @@ FrmEnOut::FrmEnOut(QWidget* parent) : QWidget(parent)
     CboActName = Named(new QComboBox(FraQuery), "CboActName",
                                "请选择您要查询的账户名称！把方框中的小勾去掉表示查询全部账户！");
     CboActName->setMinimumContentsLength(10);
-    LblAccount = ledger::LabelFor(FraQuery, "账户名称", CboActName, "LblAccount");
+    LblAccount = NewBuddyLabel(FraQuery, "LblAccount", QStringLiteral("账户名称"), CboActName);
     LstActName = Named(new QListWidget(this), "LstActName");
     LstActName->hide();
     CboClass = Named(new QComboBox(FraQuery), "CboClass", "选择查询的收支项目");
-    LblClass = ledger::LabelFor(FraQuery, "收支项目", CboClass, "LblClass");
+    LblClass = NewBuddyLabel(FraQuery, "LblClass", QStringLiteral("收支项目"), CboClass);
     LstClass = Named(new QListWidget(this), "LstClass");
     LstClass->hide();
     DTB = ledger::NewQueryDateBox(FraQuery, "DTB", kDateTip);
     DTE = ledger::NewQueryDateBox(FraQuery, "DTE", kDateTip);
-    LblDate = ledger::LabelFor(FraQuery, "日期段", DTB, "LblDate");
-    LblDateTo = ledger::LabelFor(FraQuery, "至", DTE, "LblDateTo");
+    LblDate = NewBuddyLabel(FraQuery, "LblDate", QStringLiteral("日期段"), DTB);
+    LblDateTo = NewBuddyLabel(FraQuery, "LblDateTo", QStringLiteral("至"), DTE);
     CmdOk = Named(new QPushButton(QStringLiteral("刷新(&R)"), this), "CmdOk");
     CmdExit = Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
     CmdOk->setAutoDefault(true);
@@ -156,7 +158,7 @@ void FrmEnOut::Form_Load()
         DTB->setDate(ClsMainBase::MonFirstDay(today));
         DTE->setDate(today);
         ledger::PlaceWindow(this, kWidthTwips, kHeightTwips);
-        ledger::FillKeyedLists(*CboActName, *LstActName, recordlist::Accounts(MainCls().PubLoginID()));
+        ledger::FillKeyedLists(*CboActName, *LstActName, AccountStore::LiveOf(MainCls().PubLoginID()));
         CboClass->clear();
         LstClass->clear();
         CboClass->addItems({QStringLiteral("收入"), QStringLiteral("支出")});
@@ -213,7 +215,7 @@ void FrmEnOut::FillItemTotals(const QString& accountId, bool income, const QDate
     if (!ok)
         return;
     const QString group = income ? QStringLiteral("80") : QStringLiteral("90");
-    Recordset items = recordlist::Items(group);
+    Recordset items = CodeStore::Live(group);
     if (items.RecordCount() == 0)
         return;
     MainCls().SetFillGridRec(*GrdData, items);

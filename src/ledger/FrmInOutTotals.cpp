@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
+#include "ledger/AccountStore.h"
 #include "ledger/CodeStore.h"
 #include "ledger/FrmDetail.h"
 #include "ledger/LedgerMenus.h"
@@ -178,7 +179,7 @@ FrmInOutTotals::FrmInOutTotals(RecordKind kind, QWidget* parent) : QWidget(paren
 
 void FrmInOutTotals::Form_Load()
 {
-    ledger::FillKeyedLists(*CboActName, *LstActName, recordlist::Accounts(MainCls().PubLoginID()));
+    ledger::FillKeyedLists(*CboActName, *LstActName, AccountStore::LiveOf(MainCls().PubLoginID()));
     {
         const QSignalBlocker quiet(DTPicker);
         DTPicker->setDate(QDate::currentDate());

@@ -1,9 +1,9 @@
 #include "ledger/FrmRestore.h"
 
+#include "admin/UserStore.h"
 #include "core/ClsMain.h"
-#include "core/SqlPieces.h"
+#include "core/FormHelpers.h"
 #include "ledger/AccountStore.h"
-#include "platform/Accessible.h"
 #include "platform/DbCause.h"
 #include "platform/DbError.h"
 #include "platform/MessageBox.h"
@@ -28,14 +28,6 @@ QComboBox* combo(QWidget* parent, const char* name, const QString& tip)
     return box;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, QWidget* buddy)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    LabelBox(l, buddy);
-    return l;
-}
-
 } // namespace
 
 FrmRestore::FrmRestore(QWidget* parent) : QDialog(parent)
@@ -45,9 +37,9 @@ FrmRestore::FrmRestore(QWidget* parent) : QDialog(parent)
     setModal(true);
 
     CboUserID = combo(this, "CboUserID", QStringLiteral("请选择要恢复的账号由哪个用户帐号创建的！"));
-    Label1 = label(this, "Label1", QStringLiteral("用户代号"), CboUserID);
+    Label1 = NewBuddyLabel(this, "Label1", QStringLiteral("用户代号"), CboUserID);
     CboAct = combo(this, "CboAct", QStringLiteral("选择想要恢复的账户！"));
-    Label2 = label(this, "Label2", QStringLiteral("账号名称"), CboAct);
+    Label2 = NewBuddyLabel(this, "Label2", QStringLiteral("账号名称"), CboAct);
     CmdOk = new QPushButton(QStringLiteral("恢复"), this);
     CmdOk->setObjectName(QStringLiteral("CmdOk"));
     CmdOk->setEnabled(false);
@@ -87,10 +79,7 @@ void FrmRestore::Form_Load()
 {
     const QSignalBlocker quiet(CboUserID);
     try {
-        MainCls().IniCbo(*CboUserID,
-                         QStringLiteral("Select UserID,UserName From Iuser Where ") + LiveRecord()
-                             + QStringLiteral(" order by UserID"),
-                         2);
+        MainCls().IniCbo(*CboUserID, UserStore::List(), 2);
     } catch (const DbError& e) {
         MsgBox(dbFailureText(e), mb::Critical);
     }

@@ -3,6 +3,8 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
+#include "ledger/AccountStore.h"
+#include "ledger/CodeStore.h"
 #include "ledger/LedgerMenus.h"
 #include "ledger/RecordListStore.h"
 #include "platform/Amount.h"
@@ -93,11 +95,11 @@ FrmSUM::FrmSUM(QWidget* parent) : QWidget(parent)
 
     DTB = ledger::NewQueryDateBox(this, "DTB", kDateTip);
     DTE = ledger::NewQueryDateBox(this, "DTE", kDateTip);
-    LblDate = ledger::LabelFor(this, "日期段", DTB, "LblDate");
-    LblDateTo = ledger::LabelFor(this, "至", DTE, "LblDateTo");
+    LblDate = NewBuddyLabel(this, "LblDate", QStringLiteral("日期段"), DTB);
+    LblDateTo = NewBuddyLabel(this, "LblDateTo", QStringLiteral("至"), DTE);
     CboClass = Named(new QComboBox(this), "CboClass", "选择需要查看的收支项目！");
     CboClass->setMinimumContentsLength(12);
-    LblClass = ledger::LabelFor(this, "收支项目", CboClass, "LblClass");
+    LblClass = NewBuddyLabel(this, "LblClass", QStringLiteral("收支项目"), CboClass);
     LstClass = Named(new QListWidget(this), "LstClass");
     LstClass->hide();
     ChkACT = Named(new QCheckBox(this), "ChkACT", "去掉方框中的小勾表示选择全部账户！");
@@ -106,16 +108,16 @@ FrmSUM::FrmSUM(QWidget* parent) : QWidget(parent)
     CboActName = Named(new QComboBox(this), "CboActName",
                                "选择需要查看收支明细的账户名称，去掉左边方框中的小勾表示选择全部账户！");
     CboActName->setMinimumContentsLength(10);
-    LblAccount = ledger::LabelFor(this, "账户", CboActName, "LblAccount");
+    LblAccount = NewBuddyLabel(this, "LblAccount", QStringLiteral("账户"), CboActName);
     LstActName = Named(new QListWidget(this), "LstActName");
     LstActName->hide();
     CboEnOut = Named(new QComboBox(this), "CboEnOut", "选择需要查看的收支类别！");
-    LblEnOut = ledger::LabelFor(this, "收支", CboEnOut, "LblEnOut");
+    LblEnOut = NewBuddyLabel(this, "LblEnOut", QStringLiteral("收支"), CboEnOut);
     LstEnOut = Named(new QListWidget(this), "LstEnOut");
     LstEnOut->hide();
     TxtRemark = Named(new QLineEdit(this), "TxtRemark", "您可以填上用来查找匹配的收支明细记录！");
     TxtRemark->setMaxLength(remarkFilterMaxLength());
-    LblRemark = ledger::LabelFor(this, "收支说明", TxtRemark, "LblRemark");
+    LblRemark = NewBuddyLabel(this, "LblRemark", QStringLiteral("收支说明"), TxtRemark);
     CmdOk = Named(new QPushButton(QStringLiteral("查询(&Q)"), this), "CmdOk");
     CmdExit = Named(new QPushButton(QStringLiteral("退出(&X)"), this), "CmdExit");
     CmdOk->setAutoDefault(true);
@@ -204,7 +206,7 @@ void FrmSUM::Form_Load()
         DTB->setDate(ClsMainBase::MonFirstDay(today));
         DTE->setDate(today);
 
-        ledger::FillKeyedLists(*CboActName, *LstActName, recordlist::Accounts(login));
+        ledger::FillKeyedLists(*CboActName, *LstActName, AccountStore::LiveOf(login));
 
         CboEnOut->clear();
         LstEnOut->clear();
@@ -214,7 +216,7 @@ void FrmSUM::Form_Load()
 
         CboClass->clear();
         LstClass->clear();
-        const Recordset items = recordlist::Items(QString());
+        const Recordset items = CodeStore::Live(QString());
         MessagePump pump;
         for (int r = 0; r < items.RecordCount(); ++r) {
             pump.run();

@@ -2,6 +2,7 @@
 
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
+#include "ledger/AccountStore.h"
 #include "ledger/CodeStore.h"
 #include "ledger/FrmEODtl.h"
 #include "ledger/InExWriter.h"
@@ -136,10 +137,10 @@ FrmWizardInOut::FrmWizardInOut(RecordKind kind, QWidget* parent) : QWidget(paren
 void FrmWizardInOut::Form_Load()
 {
     const Twin& t = twinOf(kind_);
-    ledger::FillKeyedLists(*CboActName, *LstActName, inexlists::Accounts());
+    ledger::FillKeyedLists(*CboActName, *LstActName, AccountStore::LiveOf(MainCls().PubLoginID()));
     DTPicker->setDate(QDate::currentDate());
     ledger::PlaceWindow(this, kWidthTwips, kHeightTwips);
-    ledger::FillKeyedLists(*CboItem, *LstItem, inexlists::Items(QString::fromUtf16(t.group)));
+    ledger::FillKeyedLists(*CboItem, *LstItem, CodeStore::Live(QString::fromUtf16(t.group)));
     CboActName->setFocus();
 }
 

@@ -293,26 +293,6 @@ DeleteResult DeleteInExRecord(qint32 id, RecordKind kind)
 
 namespace inexlists {
 
-Recordset Accounts(bool cashOnly, const QString& except)
-{
-    QString sql = QStringLiteral("select ID,Aname from accountinfo where UserID=? and ") + LiveRecord();
-    Connection::Params values{login()};
-    if (cashOnly)
-        sql += QStringLiteral(" and AccountType='0100'");
-    if (!except.isNull()) {
-        sql += QStringLiteral(" and Aname<>?");
-        values.emplace_back(Trim(except));
-    }
-    return DbConnection.Execute(sql + QStringLiteral(" order by ID"), values);
-}
-
-Recordset Items(const QString& group)
-{
-    return DbConnection.Execute(QStringLiteral("Select acode,aname from act where left(acode,2)=? and ") + LiveRecord()
-                                    + QStringLiteral(" order by acode"),
-                                {group});
-}
-
 Recordset OwnRecord(qint32 id)
 {
     return DbConnection.Execute(

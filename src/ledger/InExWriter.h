@@ -113,11 +113,6 @@ DeleteResult DeleteInExRecord(qint32 id, RecordKind kind);
 
 // What the record window offers and reads, for the signed-in user.
 namespace inexlists {
-// The user's live accounts (ID, AName), by id: only the cash accounts with
-// cashOnly (a withdrawal goes into cash); without the one named except.
-Recordset Accounts(bool cashOnly = false, const QString& except = QString());
-// The live items (acode, aname) of a group ("80" income, "90" expense).
-Recordset Items(const QString& group);
 // The whole row id when it is a live row of the user; no rows otherwise.
 Recordset OwnRecord(qint32 id);
 } // namespace inexlists

@@ -13,14 +13,12 @@
 #include "ledger/FrmWizardInOut.h"
 #include "ledger/ModFunction.h"
 #include "core/MDIMain.h"
-#include "platform/Accessible.h"
 #include "platform/Twips.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -142,11 +140,6 @@ void PlaceWindow(QWidget* window, int widthTwips, int heightTwips)
         placed->move(available.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
-void FillKeyedLists(QComboBox& names, QListWidget& keys, const QString& sql)
-{
-    FillKeyedLists(names, keys, DbConnection.Execute(sql));
-}
-
 void FillKeyedLists(QComboBox& names, QListWidget& keys, const Recordset& rs)
 {
     const QSignalBlocker quiet(names);
@@ -172,12 +165,6 @@ QString SelectedKey(const QComboBox& names, const QListWidget& keys)
     return keys.item(index)->text();
 }
 
-QLabel* LabelFor(QWidget* parent, const char* text, QWidget* box, const char* name)
-{
-    auto* label = Named(new QLabel(QString::fromUtf8(text), parent), name);
-    LabelBox(label, box);
-    return label;
-}
 
 QDateEdit* NewQueryDateBox(QWidget* parent, const char* name, const char* tip)
 {

@@ -10,7 +10,6 @@
 
 class QComboBox;
 class QDateEdit;
-class QLabel;
 class QListWidget;
 class QMdiArea;
 class QWidget;
@@ -65,17 +64,13 @@ void WireMenus();
 // or on the screen when it has none.
 void PlaceWindow(QWidget* window, int widthTwips, int heightTwips);
 
-// Fills names with field 1 and keys with field 0 of a (key, name) query, both
+// Fills names with field 1 and keys with field 0 of (key, name) rows, both
 // trimmed, and selects the first entry of both when there is one. The name
 // list sends no change signals while it fills.
-void FillKeyedLists(QComboBox& names, QListWidget& keys, const QString& sql);
 void FillKeyedLists(QComboBox& names, QListWidget& keys, const Recordset& rows);
 // The key at the position of the selected name; "" with nothing selected.
 QString SelectedKey(const QComboBox& names, const QListWidget& keys);
 
-// A label named name for box, its buddy, whose text is the box's accessible
-// name (what a screen reader says on entering the box).
-QLabel* LabelFor(QWidget* parent, const char* text, QWidget* box, const char* name);
 // A date box of a query window, named name with its tool tip tip. A date
 // being typed is not a date yet: the query follows when it is complete
 // (Enter, leaving the box, the arrows or the calendar), not every digit.

@@ -58,8 +58,8 @@ recordlist::Statement Amounts(const QString& login, qint64 account, const QStrin
         + LiveRecord(QStringLiteral("X"))
         // A deleted account's records count nowhere; one hidden otherwise
         // still counts, as the month view has it.
-        + QStringLiteral(" AND EXISTS (SELECT 1 FROM AccountInfo B WHERE B.ID=?"
-                         " AND (B.RecStatus<>'D' OR B.RecStatus IS NULL)) AND ");
+        + QStringLiteral(" AND EXISTS (SELECT 1 FROM AccountInfo B WHERE B.ID=? AND ") + NotDeleted(QStringLiteral("B"))
+        + QStringLiteral(") AND ");
     st.params = {login, static_cast<std::int64_t>(account), month, static_cast<std::int64_t>(account)};
     itemConditions(st, group, excluded);
     st.sql += QStringLiteral(" GROUP BY i.acode");

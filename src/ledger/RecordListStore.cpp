@@ -92,31 +92,15 @@ Statement List(const RecordFilter& f)
     return st;
 }
 
-Recordset Accounts(const QString& login)
-{
-    return DbConnection.Execute(QStringLiteral("select id,aname from accountinfo Where ") + LiveRecord()
-                                    + QStringLiteral(" and UserID=? order by id"),
-                                {login.trimmed()});
-}
-
-Statement ItemsStatement(const QString& group)
+Statement MonthItem(const QString& login, qint64 account, const QString& itemCode, const QString& month)
 {
     Statement st;
-    st.sql = QStringLiteral("SELECT acode,aname FROM act where ");
-    if (group.isEmpty()) {
-        st.sql += QStringLiteral("(left(acode,2)='80' or left(acode,2)='90')");
-    } else {
-        st.sql += QStringLiteral("left(acode,2)=?");
-        st.params.push_back(group);
-    }
-    st.sql += QStringLiteral(" and ") + LiveRecord() + QStringLiteral(" order by acode");
+    st.sql = QStringLiteral("Select A.ID,OCURRDATE,OCURRAMOUNT,B.ANAME,ABSTRACT from ACCOUNTINFO B, tbl_inexdata A"
+                            " where B.ID=A.CORRACTCODE AND classid=? and left(ocurrdate,7)=? and B.ID=? and ")
+        + LiveRecord(QStringLiteral("A")) + QStringLiteral(" and ") + LiveRecord(QStringLiteral("B"))
+        + QStringLiteral(" and A.UserID=? order by OCURRDATE");
+    st.params = {Trim(itemCode), Trim(month), static_cast<std::int64_t>(account), Trim(login)};
     return st;
-}
-
-Recordset Items(const QString& group)
-{
-    const Statement st = ItemsStatement(group);
-    return DbConnection.Execute(st.sql, st.params);
 }
 
 Statement RangeAmounts(const QString& login, const QString& group, const QDate& begin, const QDate& end,

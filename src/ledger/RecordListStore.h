@@ -5,6 +5,7 @@
 // over a range. Both read the same records: live ones (neither deleted nor
 // hidden with their account; no status at all is live) of live accounts and
 // live items.
+#include "core/SqlPieces.h"
 #include "platform/Recordset.h"
 #include "platform/Value.h"
 
@@ -33,11 +34,7 @@ namespace recordlist {
 // numbers: record id, item name, amount, account name, date, remark.
 inline constexpr int kFieldCount = 6;
 
-// A statement and the values for its "?" marks, in order.
-struct Statement {
-    QString sql;
-    std::vector<Value> params;
-};
+using Statement = pellory::Statement;
 
 // The records the filters let through, ordered by item name, account name,
 // date and record id. A record with no remark never matches, as a remark
@@ -49,16 +46,14 @@ struct Statement {
 // list's own order and nothing is sorted.
 Statement List(const RecordFilter& filter);
 
+// The live records of one item on one live account in one month ("YYYY-MM")
+// of the owner (收支明细): id, date, amount, account name and remark, by
+// date.
+Statement MonthItem(const QString& login, qint64 account, const QString& itemCode, const QString& month);
+
 // A LIKE pattern (under "escape '\'") that matches any text containing the
 // trimmed text literally: "%", "_" and "\" lose their wildcard meaning.
 QString ContainsPattern(const QString& text);
-
-// The user's live accounts (id, name) in id order.
-Recordset Accounts(const QString& login);
-// The live items of group "80" or "90" (code, name), or of both when group is
-// "", in code order.
-Statement ItemsStatement(const QString& group);
-Recordset Items(const QString& group);
 
 // The item code and the total in whole cents (each record counted to its
 // nearest cent) of the live records of a group ("80" or "90") over a date

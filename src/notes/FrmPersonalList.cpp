@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "core/Globals.h"
+#include "core/ListWindow.h"
 #include "core/MDIMain.h"
 #include "notes/FrmPersonalDtl.h"
 #include "platform/Accessible.h"
@@ -101,15 +102,10 @@ FrmPersonalList::FrmPersonalList(NoteKind kind, QWidget* parent) : QWidget(paren
     if (ChkIsOK)
         filters->addWidget(ChkIsOK);
     filters->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {CmdAddnew, CmdEdit, CmdDelete, CmdRefresh})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(CmdExit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
     layout->addWidget(GrdData, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({CmdAddnew, CmdEdit, CmdDelete, CmdRefresh}, {CmdExit}));
 
     auto refresh = [this] {
         if (loaded_)
@@ -119,16 +115,9 @@ FrmPersonalList::FrmPersonalList(NoteKind kind, QWidget* parent) : QWidget(paren
     if (ChkIsOK)
         connect(ChkIsOK, &QCheckBox::toggled, this, refresh);
     connect(DTPicker, &QDateEdit::dateChanged, this, refresh);
-    connect(CmdRefresh, &QPushButton::clicked, this, [this] { guarded([this] { CmdRefresh_Click(); }); });
-    connect(CmdAddnew, &QPushButton::clicked, this, [this] { guarded([this] { CmdAddnew_Click(); }); });
-    connect(CmdEdit, &QPushButton::clicked, this, [this] { guarded([this] { CmdEdit_Click(); }); });
-    connect(CmdDelete, &QPushButton::clicked, this, [this] { guarded([this] { CmdDelete_Click(); }); });
-    connect(CmdExit, &QPushButton::clicked, this, &FrmPersonalList::CmdExit_Click);
-    // A double-click on the headings does nothing; on a row it changes it.
-    connect(GrdData, &FlexGrid::DblClick, this, [this](int row) {
-        if (row >= 1)
-            guarded([this] { CmdEdit_Click(); });
-    });
+    OnClick(CmdRefresh, this, &FrmPersonalList::CmdRefresh_Click);
+    WireListCommands(this);
+    OnRecordDoubleClick(GrdData, this, &FrmPersonalList::CmdEdit_Click);
 }
 
 QString FrmPersonalList::NameOf(NoteKind kind)

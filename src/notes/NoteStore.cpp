@@ -61,6 +61,15 @@ Recordset NoteStore::List(NoteKind kind, bool monthOnly, const QString& month, b
     return DbConnection.Execute(sql, params);
 }
 
+int NoteStore::RemindersDue(NoteKind kind)
+{
+    if (!HasFlags(kind))
+        return 0;
+    const Recordset rs = DbConnection.Execute(QStringLiteral("Select count(*) from ") + Table(kind)
+                                              + QStringLiteral(" where PISOK='N' and pisalarm='Y' and ") + LiveRecord());
+    return static_cast<int>(rs.at(0, 0).toInt64());
+}
+
 std::optional<NoteRow> NoteStore::Load(NoteKind kind, qint64 sno)
 {
     const QString sql = HasFlags(kind)

@@ -50,6 +50,10 @@ public:
     // first, then by date; notes by date; the key settles ties.
     static Recordset List(NoteKind kind, bool monthOnly, const QString& month, bool notDoneOnly);
 
+    // How many live rows of a memo or plan list are not done and have the
+    // reminder set, of every user: what the main window's reminder shows.
+    static int RemindersDue(NoteKind kind);
+
     // One row by its key, deleted or not; nullopt when there is none.
     static std::optional<NoteRow> Load(NoteKind kind, qint64 sno);
     // Adds a row stamped with the database's time; returns its key.

@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "core/MDIMain.h"
 #include "notes/FrmPersonalList.h"
+#include "notes/NoteStore.h"
 
 namespace pellory::notes {
 
@@ -31,6 +32,8 @@ void WireMenus()
     MDIMain::WireMenu(QStringLiteral("menuPlan"), [](MDIMain& main) { ShowList(main, NoteKind::Plan); });
     MDIMain::WireMenu(QStringLiteral("menuMemo"), [](MDIMain& main) { ShowList(main, NoteKind::Memo); });
     MDIMain::WireMenu(QStringLiteral("menuNote"), [](MDIMain& main) { ShowList(main, NoteKind::Note); });
+    MDIMain::WireReminder(5, [] { return NoteStore::RemindersDue(NoteKind::Plan); });
+    MDIMain::WireReminder(6, [] { return NoteStore::RemindersDue(NoteKind::Memo); });
 }
 
 } // namespace pellory::notes

@@ -13,7 +13,8 @@ namespace notes {
 // it was not open; returns it.
 FrmPersonalList* ShowList(MDIMain& main, NoteKind kind);
 
-// Gives menuPlan, menuMemo and menuNote their lists.
+// Gives menuPlan, menuMemo and menuNote their lists, and the plan and memo
+// reminder panels their counts.
 void WireMenus();
 
 } // namespace notes

@@ -39,6 +39,10 @@ bool numericDeclType(const char* decl, bool& known)
 // the engine's final code (SQLITE_DONE when all went well).
 int stepRows(sqlite3_stmt* stmt, Recordset* rows)
 {
+    // A kept statement is prepared again inside its first step when another
+    // connection has changed the schema since: its shape (how many columns,
+    // their names and types) is read after that step, never before it.
+    int rc = sqlite3_step(stmt);
     const int cols = sqlite3_column_count(stmt);
     QStringList names;
     std::vector<bool> numeric(static_cast<std::size_t>(cols), false);
@@ -52,8 +56,7 @@ int stepRows(sqlite3_stmt* stmt, Recordset* rows)
         declKnown[c] = known;
     }
     std::vector<Value> cells;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         if (!rows)
             continue;
         for (int c = 0; c < cols; ++c) {
@@ -96,7 +99,7 @@ QString pieceOf(const QString& connString, QLatin1String key)
             continue;
         if (part.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
             // A password may itself contain ';': take the rest of the string.
-            if (key.endsWith(QLatin1String("Database Password"))) {
+            if (key == QLatin1String("Database Password")) {
                 const qsizetype at = connString.indexOf(part);
                 return connString.mid(at + eq + 1);
             }
@@ -120,9 +123,7 @@ QString Connection::DataSourceOf(const QString& connString)
 
 QString Connection::PasswordOf(const QString& connString)
 {
-    // The older form of the key is still read, for strings kept by callers.
-    const QString password = pieceOf(connString, QLatin1String("Database Password"));
-    return password.isEmpty() ? pieceOf(connString, QLatin1String("Jet OLEDB:Database Password")) : password;
+    return pieceOf(connString, QLatin1String("Database Password"));
 }
 
 QString Connection::MakeConnString(const QString& path, const QString& password)

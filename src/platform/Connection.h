@@ -44,7 +44,7 @@ public:
     void Create(const QString& connString);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
-    // True when the last Open asked for an exclusive lock on the file.
+    // Set before Open: the next Open takes an exclusive lock on the file.
     void SetExclusive(bool exclusive) { exclusive_ = exclusive; }
     // How long a statement of this connection waits for another's lock;
     // kBusyTimeoutMs unless set. Set before Open: opening reads the file.

@@ -1,5 +1,6 @@
 // ClsMain's database and value members on a real database file.
 #include "core/ClsMain.h"
+#include "core/Globals.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -133,6 +134,9 @@ TEST_F(ClsMainDb, DataExistAndIsExist)
     EXPECT_FALSE(cls.DataExist(QStringLiteral("act"), QStringLiteral("acode"), QStringLiteral("0101"),
                                QStringLiteral("RecStatus='D'")));
     EXPECT_FALSE(cls.DataExist(QStringLiteral("act"), QStringLiteral("acode"), QStringLiteral("nosuch"), QString()));
+    // A quote in the value is part of the value, never of the statement.
+    EXPECT_FALSE(cls.DataExist(QStringLiteral("act"), QStringLiteral("acode"), QStringLiteral("x' or '1'='1"), QString()));
+    EXPECT_FALSE(cls.DataExist(QStringLiteral("act"), QStringLiteral("acode"), QStringLiteral("O'Brien"), QString()));
     EXPECT_TRUE(cls.isExist(QStringLiteral("select * from IUser where USERID='admin'")));
     EXPECT_FALSE(cls.isExist(QStringLiteral("select * from IUser where USERID='nobody'")));
 }
@@ -194,7 +198,7 @@ TEST_F(ClsMainDb, GetMultiRowInOneRowJoinsAmountsAndTexts)
         {QStringLiteral("select 1, 'A' where 0"), QString()},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cls.GetMultiRowInOneRow(c.sql), c.line) << c.sql.toStdString();
+        EXPECT_EQ(cls.GetMultiRowInOneRow(DbConnection.Execute(c.sql)), c.line) << c.sql.toStdString();
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(GridsTest, IniCboWithIdCarriesIdsAndSelectsTheFirst)
     QComboBox cbo;
     int changes = 0;
     QObject::connect(&cbo, &QComboBox::currentIndexChanged, [&] { ++changes; });
-    cls.IniCboWithID(cbo, QStringLiteral("select ID, AName from Acc order by rowid"));
+    cls.IniCboWithID(cbo, DbConnection.Execute(QStringLiteral("select ID, AName from Acc order by rowid")));
     EXPECT_EQ(itemsOf(cbo), (QStringList{"现金", "工资卡", "无号"}));
     EXPECT_EQ(cbo.itemData(0).toInt(), 7);
     EXPECT_EQ(cbo.itemData(1).toInt(), 13);
@@ -114,7 +114,7 @@ TEST_F(GridsTest, IniCboWithIdCarriesIdsAndSelectsTheFirst)
     // The window hears of the selection once, as of a click, not of each entry.
     EXPECT_EQ(changes, 1);
 
-    cls.IniCboWithID(cbo, QStringLiteral("select ID, AName from Acc where 1=0"));
+    cls.IniCboWithID(cbo, DbConnection.Execute(QStringLiteral("select ID, AName from Acc where 1=0")));
     EXPECT_EQ(cbo.count(), 0);
     EXPECT_EQ(cbo.currentIndex(), -1);
 }

@@ -20,6 +20,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -111,6 +113,24 @@ protected:
         login.txtLoginID->setText(id);
         login.txtLoginPwd->setText(password);
         login.CmdOk_Click();
+    }
+
+    // The menu item of that name.
+    QAction* item(const char* name) const { return main->findChild<QAction*>(QLatin1String(name)); }
+    // The windows of class W open in the client area, in its order.
+    template <class W>
+    QList<W*> windowsOf() const
+    {
+        QList<W*> found;
+        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
+            if (auto* w = qobject_cast<W*>(sub->widget()))
+                found << w;
+        return found;
+    }
+    template <class W>
+    int open() const
+    {
+        return static_cast<int>(windowsOf<W>().size());
     }
 
     // Gives every item that opens nothing yet an opener that counts.

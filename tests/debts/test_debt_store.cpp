@@ -5,6 +5,7 @@
 #include "debts_fixture.h"
 #include "platform/DbError.h"
 #include "support/HostileValues.h"
+#include "support/InjectedFailure.h"
 
 #include <functional>
 #include <limits>
@@ -217,18 +218,8 @@ TEST_F(DebtStoreTest, ARefusedStatementLeavesNothingOfTheAction)
     const qint32 lent = AddLoan(DebtKind::Lent, loan(10, kCash));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString before = snapshot();
-        env->exec(QStringLiteral("CREATE TEMP TRIGGER fail_once %1 BEGIN SELECT RAISE(ABORT, 'injected'); END")
-                      .arg(QLatin1String(c.trigger)));
-        try {
-            c.act(sid, sdid, lent);
-            ADD_FAILURE() << "no error";
-        } catch (const DbError& e) {
-            EXPECT_TRUE(e.description().contains(QStringLiteral("injected"))) << e.description().toStdString();
-        }
-        env->exec("DROP TRIGGER fail_once");
-        EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(db().TransactionDepth(), 0);
+        ExpectFailureLeavesNoTrace(*env, QLatin1String(c.trigger), [this] { return snapshot(); },
+                                   [&] { c.act(sid, sdid, lent); });
     }
 }
 

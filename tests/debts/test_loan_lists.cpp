@@ -287,16 +287,6 @@ protected:
         MainCls().AnimationSleep = nullptr;
         MainWindowTest::TearDown();
     }
-    QAction* item(const char* name) const { return main->findChild<QAction*>(QLatin1String(name)); }
-    template <class W>
-    int open() const
-    {
-        int n = 0;
-        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
-            if (qobject_cast<W*>(sub->widget()))
-                ++n;
-        return n;
-    }
 };
 
 TEST_F(DebtMenuTest, ListsOpenOnceEachAndTheWizardItemsAddALoan)

@@ -4,6 +4,7 @@
 #include "debts/FrmDebtDtl.h"
 #include "core/FormHelpers.h"
 #include "debts_window_fixture.h"
+#include "support/InjectedFailure.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -215,7 +216,7 @@ TEST_F(LoanWindowTest, AnAccountNoLongerOfferedMustBeChosenAgain)
 
 TEST_F(LoanWindowTest, ARefusedStatementShowsTheDatabasesTextAndNoSuccess)
 {
-    env->exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE OF Msum ON AccountInfo BEGIN SELECT RAISE(ABORT, 'disk on fire'); END");
+    const InjectedFailure failure(*env, QStringLiteral("BEFORE UPDATE OF Msum ON AccountInfo"), QStringLiteral("disk on fire"));
     FrmDebtDtl& w = open(DebtKind::Borrowed, 0);
     w.TxtMsum->setText(QStringLiteral("1000"));
     w.TxtPerson->setText(QStringLiteral("张三"));

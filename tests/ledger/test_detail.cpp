@@ -1,6 +1,7 @@
 // The record list of one item, account and month: what it lists, the edit
 // through the record window, and the delete with its balance corrections.
 #include "ledger/FrmDetail.h"
+#include "support/InjectedFailure.h"
 #include "support/KeyTyping.h"
 #include "test_detail_fixture.h"
 
@@ -189,8 +190,8 @@ TEST_F(DetailTest, DeleteTheDatabaseRefusesShowsItsTextAndLeavesNothingHalfDone)
     const SaveResult r = transfer(9013, 100, kGold, kBank, 8);
     // The last statement of the delete fails, after the partner and both
     // balances have been written.
-    env->exec(QStringLiteral("create temp trigger refuse before update of RecStatus on Tbl_InExData "
-                             "when new.ID=%1 begin select raise(abort, '记录已锁定'); end").arg(r.id));
+    const InjectedFailure failure(*env, QStringLiteral("before update of RecStatus on Tbl_InExData when new.ID=%1").arg(r.id),
+                                  QStringLiteral("记录已锁定"));
     const auto w = detail("OUT", 9013, kGold);
     selectId(*w, r.id);
     const QString before = snapshot();

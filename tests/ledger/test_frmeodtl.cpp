@@ -3,6 +3,7 @@
 #include "core/ClsMain.h"
 #include "core/FormHelpers.h"
 #include "ledger/FrmEODtl.h"
+#include "support/InjectedFailure.h"
 #include "support/ScriptedMessages.h"
 #include "test_inex_fixture.h"
 #include "test_record_window_fixture.h"
@@ -347,17 +348,18 @@ TEST_F(FrmEODtlTest, ADatabaseErrorIsShownAndNothingStays)
     w.TxtMsum->setText("100");
     w.ChkOK->setChecked(true);
     selectTarget(w, kFarm);
-    env->exec("CREATE TEMP TRIGGER fail_once BEFORE UPDATE OF Msum ON AccountInfo WHEN NEW.ID = 2 "
-              "BEGIN SELECT RAISE(ABORT, 'disk on fire'); END");
-    const QString before = snapshot();
-    w.CmdOk->click();
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_TRUE(boxes.boxes[0].text.contains("disk on fire"));
-    EXPECT_EQ(boxes.boxes[0].style & 0x70, mb::Exclamation);
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(w.SaveOK);
-    EXPECT_EQ(snapshot(), before);
-    env->exec("DROP TRIGGER fail_once");
+    {
+        const InjectedFailure failure(*env, QStringLiteral("BEFORE UPDATE OF Msum ON AccountInfo WHEN NEW.ID = 2"),
+                                      QStringLiteral("disk on fire"));
+        const QString before = snapshot();
+        w.CmdOk->click();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_TRUE(boxes.boxes[0].text.contains("disk on fire"));
+        EXPECT_EQ(boxes.boxes[0].style & 0x70, mb::Exclamation);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(w.SaveOK);
+        EXPECT_EQ(snapshot(), before);
+    }
     w.CmdOk->click();
     EXPECT_TRUE(w.SaveOK);
 }

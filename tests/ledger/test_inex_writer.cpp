@@ -4,6 +4,7 @@
 #include "core/ClsMain.h"
 #include "ledger/InExWriter.h"
 #include "platform/DbError.h"
+#include "support/InjectedFailure.h"
 #include "test_inex_fixture.h"
 
 #include <functional>
@@ -268,18 +269,7 @@ TEST_F(InExWriterTest, AFailingStatementLeavesTheDatabaseAsBefore)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString before = snapshot();
-        env->exec(QStringLiteral("CREATE TEMP TRIGGER fail_once %1 BEGIN SELECT RAISE(ABORT, 'injected'); END")
-                      .arg(QLatin1String(c.trigger)));
-        try {
-            c.save();
-            ADD_FAILURE() << "the save did not fail";
-        } catch (const DbError& e) {
-            EXPECT_TRUE(e.description().contains("injected")) << e.description().toStdString();
-        }
-        env->exec("DROP TRIGGER fail_once");
-        EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(db().TransactionDepth(), 0);
+        ExpectFailureLeavesNoTrace(*env, QLatin1String(c.trigger), [this] { return snapshot(); }, c.save);
     }
 }
 

@@ -2,7 +2,6 @@
 // leading minus, "--", ";", a NUL and a very long text change nothing else.
 #include "core/ClsMain.h"
 #include "ledger/AccountStore.h"
-#include "ledger/AnalysisStore.h"
 #include "ledger/CodeStore.h"
 #include "ledger/InExWriter.h"
 #include "support/HostileValues.h"
@@ -75,8 +74,7 @@ TEST_F(LedgerHostileTest, CodeNamesAndPriceNamesAreStoredExactly)
         currencies.Insert(code, v, 2.5, QString::fromLatin1(kInExUser));
         EXPECT_EQ(cell(QStringLiteral("select aname from act where acode=?"), {code}).toString(), v);
         EXPECT_EQ(cell(QStringLiteral("select PName from BillRate where acode=?"), {code}).toString(), v);
-        EXPECT_EQ(AccountStore::CodeName(code), v);
-        EXPECT_EQ(AnalysisStore::ItemName(code), v);
+        EXPECT_EQ(CodeStore::NameOf(code), v);
         EXPECT_EQ(CodeStore::PriceOf(code), 2.5);
 
         const QString renamed = v.left(3) + v;
@@ -86,7 +84,7 @@ TEST_F(LedgerHostileTest, CodeNamesAndPriceNamesAreStoredExactly)
         EXPECT_EQ(CodeStore::PriceOf(code), 0.125);
 
         // The value as a code: looked up, it matches nothing and breaks nothing.
-        EXPECT_EQ(AccountStore::CodeName(v), QString());
+        EXPECT_EQ(CodeStore::NameOf(v), QString());
         EXPECT_EQ(CodeStore::PriceOf(v), 0.0);
     }
 }

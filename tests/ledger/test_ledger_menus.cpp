@@ -23,16 +23,6 @@ protected:
         ledger::WireMenus();
         MainWindowTest::SetUp();
     }
-    template <class W>
-    int open() const
-    {
-        int n = 0;
-        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
-            if (qobject_cast<W*>(sub->widget()))
-                ++n;
-        return n;
-    }
-    QAction* item(const char* name) const { return main->findChild<QAction*>(QLatin1String(name)); }
 };
 
 } // namespace

@@ -58,14 +58,7 @@ protected:
         all.push_back({"record amount", QStringLiteral("请输入正确的收支发生额!"),
                        [this](const auto& enter, QLineEdit*& box, QWidget*& window) {
                            const QString before = env->scalar("select coalesce(max(ID),0) from Tbl_InExData");
-                           FrmEODtl& w = FrmEODtl::Default();
-                           w.EditMode = 0;
-                           w.ClassCode = QStringLiteral("9001");
-                           w.ClassName = QStringLiteral("餐饮");
-                           w.AccountName = QStringLiteral("现金");
-                           w.InOutKind = QStringLiteral("OUT");
-                           w.DtlID.clear();
-                           w.show();
+                           FrmEODtl& w = openRecordWindow(0, "9001", "餐饮", "现金");
                            w.activateWindow();
                            QApplication::processEvents();
                            box = w.TxtMsum;

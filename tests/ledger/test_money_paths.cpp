@@ -10,6 +10,7 @@
 #include "ledger/FrmEODtl.h"
 #include "ledger/InExWriter.h"
 #include "platform/Amount.h"
+#include "support/ParamNames.h"
 #include "support/ScriptedMessages.h"
 #include "test_inex_fixture.h"
 #include "test_record_window_fixture.h"
@@ -74,31 +75,39 @@ protected:
     }
 };
 
-TEST_F(MoneyPathsTest, EveryWriteKeepsTheStoredFiguresAndTheBalancesInWholeCents)
+class EveryWrite;
+
+struct MoneyPathCase {
+    const char* name;
+    std::function<void(EveryWrite& t)> act;
+    // The OcurrAmount of the live rows of this item, by id.
+    const char* item;
+    std::vector<Cents> stored;
+    std::map<int, Cents> balances;   // accounts not named keep 1000.00
+};
+
+class EveryWrite : public MoneyPathsTest, public ::testing::WithParamInterface<MoneyPathCase> {
+public:
+    static std::vector<MoneyPathCase> Cases();
+};
+
+std::vector<MoneyPathCase> EveryWrite::Cases()
 {
-    struct Case {
-        const char* name;
-        std::function<void()> act;
-        // The OcurrAmount of the live rows of this item, by id.
-        const char* item;
-        std::vector<Cents> stored;
-        std::map<int, Cents> balances;   // accounts not named keep 1000.00
-    };
-    const Case cases[] = {
+    return {
         {"0.07 spent 100 times",
-         [] {
+         [](EveryWrite&) {
              for (int i = 0; i < 100; ++i)
                  AddInExRecord(expense(0.07, kCash));
          },
          "9001", std::vector<Cents>(100, 7), {{kCash, 99300}}},
         {"12.34 earned 300 times",
-         [] {
+         [](EveryWrite&) {
              for (int i = 0; i < 300; ++i)
                  AddInExRecord(income(12.34, kBank));
          },
          "8001", std::vector<Cents>(300, 1234), {{kBank, 470200}}},
         {"0.07 earned 100 times and each deleted again",
-         [] {
+         [](EveryWrite&) {
              std::vector<qint32> ids;
              for (int i = 0; i < 100; ++i)
                  ids.push_back(AddInExRecord(income(0.07, kBank)).id);
@@ -107,32 +116,32 @@ TEST_F(MoneyPathsTest, EveryWriteKeepsTheStoredFiguresAndTheBalancesInWholeCents
          },
          "8001", {}, {}},
         {"an expense edited through 100 amounts of 0.07 more each",
-         [] {
+         [](EveryWrite&) {
              const qint32 id = AddInExRecord(expense(0.07, kCash)).id;
              for (int i = 2; i <= 100; ++i)
                  EditInExRecord(id, expense(0.07 * i, kCash));
          },
          "9001", {700}, {{kCash, 99300}}},
         {"balance set to 1,000,000.10, then 999,999.99 spent",
-         [] {
+         [](EveryWrite&) {
              setBalance(kBank, 1000000.10);
              AddInExRecord(expense(999999.99, kBank));
          },
          "9001", {99999999}, {{kBank, 11}}},
         {"a balance with a binary tail is moved to a cents figure",
-         [this] {
-             env->exec("update AccountInfo set Msum=0.1+0.2 where ID=2");
+         [](EveryWrite& t) {
+             t.env->exec("update AccountInfo set Msum=0.1+0.2 where ID=2");
              AddInExRecord(expense(0.1, kBank));
          },
          "9001", {10}, {{kBank, 20}}},
         {"three transfers of 100 at the factor 1/7.1",
-         [] {
+         [](EveryWrite&) {
              for (int i = 0; i < 3; ++i)
                  AddInExRecord(transfer(100, kCash, kDollar));
          },
          "8011", {1408, 1408, 1408}, {{kCash, 70000}, {kDollar, 104224}}},
         {"a transfer at 1/7.1 edited to 200, a second one deleted",
-         [] {
+         [](EveryWrite&) {
              const qint32 edited = AddInExRecord(transfer(100, kCash, kDollar)).id;
              const qint32 deleted = AddInExRecord(transfer(100, kCash, kDollar)).id;
              EditInExRecord(edited, transfer(200, kCash, kDollar));
@@ -140,51 +149,54 @@ TEST_F(MoneyPathsTest, EveryWriteKeepsTheStoredFiguresAndTheBalancesInWholeCents
          },
          "8011", {2817}, {{kCash, 80000}, {kDollar, 102817}}},
         {"a transfer at 1/7.1 unlinked",
-         [] {
+         [](EveryWrite&) {
              const qint32 id = AddInExRecord(transfer(100, kCash, kDollar)).id;
              EditInExRecord(id, recordValues(RecordKind::Out, 9013, 100, kCash));
          },
          "8011", {}, {{kCash, 90000}}},
         {"an amount with a third decimal is kept at its cent",
-         [] { AddInExRecord(expense(0.125, kCash)); }, "9001", {13}, {{kCash, 99987}}},
+         [](EveryWrite&) { AddInExRecord(expense(0.125, kCash)); }, "9001", {13}, {{kCash, 99987}}},
         {"an expense stored below zero, deleted",
-         [this] { DeleteInExRecord(seedRow("9001", -5, kCash), RecordKind::Out); }, "9001", {}, {{kCash, 99500}}},
+         [](EveryWrite& t) { DeleteInExRecord(t.seedRow("9001", -5, kCash), RecordKind::Out); }, "9001", {}, {{kCash, 99500}}},
         {"an income stored below zero, deleted",
-         [this] { DeleteInExRecord(seedRow("8001", -5.55, kBank), RecordKind::Entry); }, "8001", {}, {{kBank, 100555}}},
+         [](EveryWrite& t) { DeleteInExRecord(t.seedRow("8001", -5.55, kBank), RecordKind::Entry); }, "8001", {}, {{kBank, 100555}}},
         {"an expense stored below zero, edited to 3",
-         [this] { EditInExRecord(seedRow("9001", -5.5, kCash), expense(3, kCash)); }, "9001", {300}, {{kCash, 99150}}},
+         [](EveryWrite& t) { EditInExRecord(t.seedRow("9001", -5.5, kCash), expense(3, kCash)); }, "9001", {300}, {{kCash, 99150}}},
         {"an income stored below zero, edited to 20 on another account",
-         [this] { EditInExRecord(seedRow("8001", -5, kBank), income(20, kGold)); }, "8001", {2000},
+         [](EveryWrite& t) { EditInExRecord(t.seedRow("8001", -5, kBank), income(20, kGold)); }, "8001", {2000},
          {{kBank, 100500}, {kGold, 102000}}},
         {"a transfer whose receiving half is stored below zero, deleted",
-         [this] {
+         [](EveryWrite& t) {
              const SaveResult r = AddInExRecord(transfer(100, kCash, kBank));
              // As another program might leave it: the half holds -2.5 and
              // put that on its account.
-             env->exec(QStringLiteral("update Tbl_InExData set OcurrAmount=-2.5 where ID=%1;"
-                                      "update AccountInfo set Msum=997.5 where ID=2").arg(r.partnerId));
+             t.env->exec(QStringLiteral("update Tbl_InExData set OcurrAmount=-2.5 where ID=%1;"
+                                        "update AccountInfo set Msum=997.5 where ID=2").arg(r.partnerId));
              DeleteInExRecord(r.id, RecordKind::Out);
          },
          "8011", {}, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        c.act();
-        std::vector<double> expected;
-        for (const Cents cents : c.stored)
-            expected.push_back(CentsToDouble(cents));
-        EXPECT_EQ(numbers(QStringLiteral("select OcurrAmount from Tbl_InExData where ClassID='%1' and RecStatus='' "
-                                         "order by ID").arg(QLatin1String(c.item))),
-                  expected);
-        for (const auto& [id, sum] : balances()) {
-            SCOPED_TRACE(id);
-            const auto named = c.balances.find(id);
-            EXPECT_EQ(sum, CentsToDouble(named == c.balances.end() ? 100000 : named->second));
-        }
+}
+
+TEST_P(EveryWrite, KeepsTheStoredFiguresAndTheBalancesInWholeCents)
+{
+    const MoneyPathCase& c = GetParam();
+    c.act(*this);
+    std::vector<double> expected;
+    for (const Cents cents : c.stored)
+        expected.push_back(CentsToDouble(cents));
+    EXPECT_EQ(numbers(QStringLiteral("select OcurrAmount from Tbl_InExData where ClassID='%1' and RecStatus='' "
+                                     "order by ID").arg(QLatin1String(c.item))),
+              expected);
+    for (const auto& [id, sum] : balances()) {
+        SCOPED_TRACE(id);
+        const auto named = c.balances.find(id);
+        EXPECT_EQ(sum, CentsToDouble(named == c.balances.end() ? 100000 : named->second));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(MoneyPaths, EveryWrite, ::testing::ValuesIn(EveryWrite::Cases()),
+                         [](const ::testing::TestParamInfo<MoneyPathCase>& info) { return ParamName(info.param.name); });
 
 // The same figures typed into the windows, and what the windows then show.
 class MoneyWindowsTest : public RecordWindowTest<MoneyPathsTest> {

@@ -4,6 +4,7 @@
 // must agree with the totals.
 #include "core/test_mdimain_fixture.h"
 #include "ledger/FrmEnOut.h"
+#include "ledger/FrmSUM.h"
 #include "ledger/LedgerMenus.h"
 #include "support/KeyTyping.h"
 #include "test_record_list_fixture.h"
@@ -165,9 +166,7 @@ TEST_F(RangeTotalsTest, OpensOnTheFirstAccountsIncomesOfThisMonth)
 
 TEST_F(RangeTotalsTest, ThousandsOfCentsAddUpWithoutDrift)
 {
-    env->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)"
-              " INSERT INTO Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,RecStatus,UserID)"
-              " SELECT 10000 + i, '9002', 0.1, 1, '2024-05-01', '袜子', '', 'ADMIN' FROM n");
+    seedSocks(10000, "0.1");
     add(9003, 10.1, kCash, QDate(2024, 5, 2));
     add(9003, 10.2, kCash, QDate(2024, 5, 3));
     const auto w = openTotals();
@@ -300,21 +299,15 @@ TEST_F(ReportMenuTest, TheReportItemsOpenTheirOneWindowEach)
 {
     addUser(QStringLiteral("ALICE"), QStringLiteral("pw"), QStringLiteral("0002"));
     signIn(QStringLiteral("ALICE"), QStringLiteral("pw"));
-    const auto count = [&](const char* cls) {
-        int n = 0;
-        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
-            n += sub->widget()->inherits(cls) ? 1 : 0;
-        return n;
-    };
     for (const char* name : {"menuEnOUT", "menuSUM"}) {
-        QAction* item = main->findChild<QAction*>(QLatin1String(name));
-        ASSERT_NE(item, nullptr) << name;
-        EXPECT_TRUE(main->IsWired(item)) << name;
-        item->trigger();
-        item->trigger();
+        QAction* action = item(name);
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_TRUE(main->IsWired(action)) << name;
+        action->trigger();
+        action->trigger();
     }
-    EXPECT_EQ(count("pellory::FrmEnOut"), 1);
-    EXPECT_EQ(count("pellory::FrmSUM"), 1);
+    EXPECT_EQ(open<FrmEnOut>(), 1);
+    EXPECT_EQ(open<FrmSUM>(), 1);
 }
 
 } // namespace

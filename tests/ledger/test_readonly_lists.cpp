@@ -7,6 +7,7 @@
 #include "ledger/FrmWizardInOut.h"
 #include "support/KeyTyping.h"
 #include "test_detail_fixture.h"
+#include "test_record_window_fixture.h"
 
 #include <QComboBox>
 
@@ -17,15 +18,7 @@ class ReadOnlyListsTest : public LedgerWindowTest {};
 
 TEST_F(ReadOnlyListsTest, TypingChangesNoChoiceArrowsStillDo)
 {
-    FrmEODtl& record = FrmEODtl::Default();
-    record.EditMode = 0;
-    record.ClassCode = QStringLiteral("9013");
-    record.ClassName = QStringLiteral("转账");
-    record.AccountName = QStringLiteral("现金");
-    record.InOutKind = QStringLiteral("OUT");
-    record.DtlID.clear();
-    record.show();
-    QApplication::processEvents();
+    FrmEODtl& record = openRecordWindow(0, "9013", "转账", "现金");
     FrmInOutTotals totals(RecordKind::Out);
     totals.Form_Load();
     FrmWizardInOut wizard(RecordKind::Out);

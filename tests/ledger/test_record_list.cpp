@@ -277,9 +277,7 @@ TEST_F(RecordListTest, WithoutAccountsTheListStaysEmpty)
 TEST_F(RecordListTest, ThousandsOfCentsAddUpToTheCentsListed)
 {
     // 0.1 ten thousand times: a plain double sum drifts off 1000.
-    env->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)"
-              " INSERT INTO Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,RecStatus,UserID)"
-              " SELECT 10000 + i, '9002', 0.1, 1, '2024-05-01', '袜子', '', 'ADMIN' FROM n");
+    seedSocks(10000, "0.1");
     const auto w = openList();
     filter(*w, kCash, 9002, QString(), kFirst, kLast);
     EXPECT_EQ(w->GrdData->Rows(), 10000 + 2);
@@ -288,9 +286,7 @@ TEST_F(RecordListTest, ThousandsOfCentsAddUpToTheCentsListed)
 
 TEST_F(RecordListTest, AChangeWhileAListFillsListsAfterItNeverInsideIt)
 {
-    env->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"
-              " INSERT INTO Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,RecStatus,UserID)"
-              " SELECT 10000 + i, '9002', 1, 1, '2024-05-01', '袜子', '', 'ADMIN' FROM n");
+    seedSocks(5000, "1");
     const auto w = openList();
     filter(*w, kCash, 0, QString(), kFirst, kLast);
     ASSERT_EQ(w->GrdData->Rows(), 5000 + 2);

@@ -49,6 +49,17 @@ protected:
                   " (901,'9001',32,4,'2024-01-05',NULL,'','ADMIN')");
     }
 
+    // count records of socks (item 9002) of amount each on cash on
+    // 2024-05-01, ids 10001 on, written straight into the table.
+    void seedSocks(int count, const char* amount)
+    {
+        env->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+                                 " INSERT INTO Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,RecStatus,UserID)"
+                                 " SELECT 10000 + i, '9002', %2, 1, '2024-05-01', '袜子', '', 'ADMIN' FROM n")
+                      .arg(count)
+                      .arg(QLatin1String(amount)));
+    }
+
     // A record list as the menu opens it, loaded but not shown.
     std::unique_ptr<FrmSUM> openList()
     {

@@ -25,6 +25,16 @@ namespace {
 
 class TotalsTest : public LedgerWindowTest {
 protected:
+    // Marks one record deleted and another hidden with its account, and adds
+    // a record of another user: none of them counts in any total.
+    void uncount(qint32 deleted, qint32 hidden)
+    {
+        env->exec(QStringLiteral("update Tbl_InExData set RecStatus='D' where ID=%1").arg(deleted));
+        env->exec(QStringLiteral("update Tbl_InExData set RecStatus='E' where ID=%1").arg(hidden));
+        env->exec("insert into Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,RecStatus,UserID) "
+                  "values (900,'9001',16,4,'2024-01-09','','BOB')");
+    }
+
     // A window of that kind on the account named and the test month.
     std::unique_ptr<FrmInOutTotals> open(RecordKind kind, const QString& account = QStringLiteral("农行"))
     {
@@ -149,10 +159,7 @@ TEST_F(TotalsTest, TotalsCountTheLiveRecordsOfTheAccountAndMonthAsPlainNumbers)
     add(9001, 2, kBank);
     const qint32 deleted = add(9001, 4, kFarm);
     const qint32 hidden = add(9001, 8, kFarm);
-    env->exec(QStringLiteral("update Tbl_InExData set RecStatus='D' where ID=%1").arg(deleted));
-    env->exec(QStringLiteral("update Tbl_InExData set RecStatus='E' where ID=%1").arg(hidden));
-    env->exec("insert into Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,RecStatus,UserID) "
-              "values (900,'9001',16,4,'2024-01-09','','BOB')");
+    uncount(deleted, hidden);
 
     const auto w = open(RecordKind::Out);
     EXPECT_EQ(amountOf(*w, 9001), "1200");
@@ -181,10 +188,7 @@ TEST_F(TotalsTest, EveryItemsTotalIsTheMonthViewsFigureForIt)
     transfer(9013, 100, kBank, kFarm);
     const qint32 deleted = add(9001, 4, kFarm);
     const qint32 hidden = add(9003, 8, kBank);
-    env->exec(QStringLiteral("update Tbl_InExData set RecStatus='D' where ID=%1").arg(deleted));
-    env->exec(QStringLiteral("update Tbl_InExData set RecStatus='E' where ID=%1").arg(hidden));
-    env->exec("insert into Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,RecStatus,UserID) "
-              "values (900,'9001',16,4,'2024-01-09','','BOB')");
+    uncount(deleted, hidden);
     for (const RecordKind kind : {RecordKind::Entry, RecordKind::Out}) {
         for (const char* account : {"现金", "工行", "农行"}) {
             SCOPED_TRACE(std::string(account) + (kind == RecordKind::Entry ? " entry" : " out"));

@@ -9,15 +9,7 @@ namespace {
 
 class NotesMenuTest : public NotesTest {
 protected:
-    QAction* item(const char* name) const { return main->findChild<QAction*>(QLatin1String(name)); }
-    QList<FrmPersonalList*> lists() const
-    {
-        QList<FrmPersonalList*> found;
-        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
-            if (auto* list = qobject_cast<FrmPersonalList*>(sub->widget()))
-                found << list;
-        return found;
-    }
+    QList<FrmPersonalList*> lists() const { return windowsOf<FrmPersonalList>(); }
     FrmPersonalList* shown(const QString& name) const
     {
         for (FrmPersonalList* list : lists())

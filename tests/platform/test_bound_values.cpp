@@ -83,6 +83,39 @@ TEST_F(BoundValues, OneStatementTextIsPreparedOnceAndFinalizedOnClose)
     EXPECT_EQ(conn.Execute(QStringLiteral("select count(*) from t where ?"), {1}).at(0, 0).toInt64(), 2);
 }
 
+// A kept statement is prepared again by the engine when another program has
+// changed the table since; the very first run after the change gives the new
+// columns, with a row or without one, and never the old shape.
+TEST_F(BoundValues, AKeptSelectAllGivesTheColumnsAnotherConnectionMade)
+{
+    const QString all = QStringLiteral("select * from t where id >= ? order by id");
+    conn.ExecuteNonQuery(QStringLiteral("insert into t (id, name) values (?, ?)"), {1, QStringLiteral("a")});
+    ASSERT_EQ(conn.Execute(all, {1}).FieldCount(), 4);
+    {
+        Connection other;
+        other.Open(Connection::MakeConnString(dir.path() + QStringLiteral("/Money.DLL"), QStringLiteral("k'ey")));
+        other.ExecuteScript(QStringLiteral("alter table t add column note text default 'n';"));
+    }
+    Recordset rs = conn.Execute(all, {1});
+    ASSERT_EQ(rs.FieldCount(), 5);
+    EXPECT_EQ(rs.FieldName(4), QStringLiteral("note"));
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.at(0, 4).toString(), QStringLiteral("n"));
+    EXPECT_EQ(rs.at(0, QStringLiteral("note")).toString(), QStringLiteral("n"));
+
+    // Narrower this time, and no row to read: the shape is still the new one.
+    {
+        Connection other;
+        other.Open(Connection::MakeConnString(dir.path() + QStringLiteral("/Money.DLL"), QStringLiteral("k'ey")));
+        other.ExecuteScript(QStringLiteral("drop table t; create table t (id integer primary key, amount real);"));
+    }
+    rs = conn.Execute(all, {1});
+    EXPECT_EQ(rs.RecordCount(), 0);
+    ASSERT_EQ(rs.FieldCount(), 2);
+    EXPECT_EQ(rs.FieldName(1), QStringLiteral("amount"));
+    EXPECT_TRUE(rs.IsNumericField(1));
+}
+
 TEST_F(BoundValues, AFailedStatementLeavesTheConnectionUsable)
 {
     const QString sql = QStringLiteral("insert into t (id, name) values (?, ?)");

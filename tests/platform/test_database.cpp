@@ -114,11 +114,6 @@ TEST_F(ConnectionTest, ConnectionStringPieces)
     EXPECT_EQ(cs, QStringLiteral("Data Source=/a b/Money.DLL;Persist Security Info=False;Database Password=") + kKey);
     EXPECT_EQ(Connection::DataSourceOf(cs), QStringLiteral("/a b/Money.DLL"));
     EXPECT_EQ(Connection::PasswordOf(cs), kKey);
-    // A string in the older form still gives its pieces.
-    const QString older = QStringLiteral("Provider=X;Data Source=/d/Money.DLL;Persist Security Info=False;"
-                                         "Jet OLEDB:Database Password=a;b=c");
-    EXPECT_EQ(Connection::DataSourceOf(older), QStringLiteral("/d/Money.DLL"));
-    EXPECT_EQ(Connection::PasswordOf(older), QStringLiteral("a;b=c"));
 }
 
 TEST_F(ConnectionTest, RecordsetShapeNullsAndNumericFlags)

@@ -29,6 +29,15 @@ private:
     std::string old_;
 };
 
+// An empty file named "plainfile" in dir, where a folder cannot be made;
+// "" when it cannot be written.
+QString plainFile(const QTemporaryDir& dir)
+{
+    const QString file = dir.path() + QStringLiteral("/plainfile");
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) ? file : QString();
+}
+
 } // namespace
 
 TEST(Paths, HomeOverrideGivesWindowsAndSystemFolders)
@@ -44,10 +53,8 @@ TEST(Paths, HomeOverrideGivesWindowsAndSystemFolders)
 TEST(Paths, UncreatableFolderGivesEmptyText)
 {
     QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/plainfile");
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString file = plainFile(dir);
+    ASSERT_FALSE(file.isEmpty());
     ScopedEnv home("PELLORY_HOME", file + QStringLiteral("/below"));
     EXPECT_EQ(paths::windowsDir(), QString());
     EXPECT_EQ(paths::systemDir(), QString());
@@ -56,10 +63,8 @@ TEST(Paths, UncreatableFolderGivesEmptyText)
 TEST(Paths, LookingForTheSystemFolderCreatesNothing)
 {
     QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/plainfile");
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString file = plainFile(dir);
+    ASSERT_FALSE(file.isEmpty());
     const struct {
         QString home;
         QString expected;
