@@ -54,6 +54,9 @@ struct DebtCentsCase {
     std::map<int, Cents> balances;   // accounts not named keep 1000.00
 };
 
+// What the test list shows for a case: its description, not its bytes.
+inline void PrintTo(const DebtCentsCase& c, std::ostream* os) { *os << c.name; }
+
 class EveryMove : public DebtCentsTest, public ::testing::WithParamInterface<DebtCentsCase> {
 public:
     static std::vector<DebtCentsCase> Cases();

@@ -86,6 +86,9 @@ struct MoneyPathCase {
     std::map<int, Cents> balances;   // accounts not named keep 1000.00
 };
 
+// What the test list shows for a case: its description, not its bytes.
+inline void PrintTo(const MoneyPathCase& c, std::ostream* os) { *os << c.name; }
+
 class EveryWrite : public MoneyPathsTest, public ::testing::WithParamInterface<MoneyPathCase> {
 public:
     static std::vector<MoneyPathCase> Cases();
