@@ -272,7 +272,8 @@ void FrmMain::CmdFix_Click()
     case RepairResult::Missing:
     case RepairResult::Unopenable:
     case RepairResult::Failed:
-    case RepairResult::Unusable: icon = mb::Critical; break;
+    case RepairResult::Unusable:
+    case RepairResult::Refused: icon = mb::Critical; break;
     }
     MsgBox(RepairMessage(result), icon, title());
 }
