@@ -255,7 +255,12 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
 
     const QString newPath = KeptName(dbPath, QStringLiteral("repairing"), now);
     KeyedFile target;
-    if (!target.open(newPath, KeyedFile::Mode::Create) || !target.exec(QStringLiteral("BEGIN"))
+    // The new file is written in one go and synced before it takes the
+    // database's name: its pages stay in memory until the commit (every
+    // spill would be encrypted and read back while the indexes are built).
+    if (!target.open(newPath, KeyedFile::Mode::Create)
+        || !target.exec(QStringLiteral("PRAGMA cache_size = -262144; PRAGMA temp_store = MEMORY; PRAGMA synchronous = OFF"))
+        || !target.exec(QStringLiteral("BEGIN"))
         || !target.exec(QStringLiteral("PRAGMA user_version = %1").arg(pages.userVersion())))
         return failed(target.errorText(), newPath);
     std::vector<std::pair<QString, TableCopy>> copies;  // in schema order; the counters first
