@@ -186,7 +186,7 @@ protected:
     void SetUp() override
     {
         BackupToolTest::SetUp();
-        fill(600);
+        deliveredPages = fill(600).first - 1;
         {
             Transaction tx(db());
             db().ExecuteNonQuery(QStringLiteral("insert into IUser (USERID,USERNAME,PSWORD,GROUPID) values "
@@ -226,6 +226,7 @@ public:
     std::map<QString, int> roots;
     std::map<QString, Rows> original;
     QString objects;  // the indexes and views, by name
+    int deliveredPages = 0;  // the pages of the file as delivered
 };
 
 struct Damage {
@@ -339,6 +340,19 @@ const Damage kDamages[] = {
          const QByteArray first = pages.plain(1);
          ASSERT_EQ(first[100], 0x05) << "the schema fits one page";
          t.flip(children(first, 1).back());
+     },
+     RepairResult::Repaired, "修复成功！", {}},
+    {"SchemaOverflowPage",
+     [](DamageTest& t) {
+         // The views' long statements run on into overflow pages; the
+         // delivered file holds no other long value.
+         KeyedPages pages(t.path, t.size);
+         int page = 0;
+         for (int p = 2; p <= t.deliveredPages && !page; ++p)
+             if (pages.plain(p)[0] == 0)
+                 page = p;
+         ASSERT_GT(page, 0);
+         t.flip(page);
      },
      RepairResult::Repaired, "修复成功！", {}},
     {"UserPage", [](DamageTest& t) { t.flip(t.roots["IUser"]); }, RepairResult::Repaired,
