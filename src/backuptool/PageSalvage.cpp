@@ -145,9 +145,12 @@ bool parseRecord(const QByteArray& payload, std::vector<StoredValue>& values)
 // Whether a value can sit in a column of the affinity: a text column turns
 // numbers into text and a numeric one text into numbers, so a value of the
 // other kind means another table's row; the rowid's own column ('K') holds
-// NULL in the record.
+// NULL in the record, a NOT NULL column never does.
 bool fits(const StoredValue& v, char affinity)
 {
+    // A lower-case letter: the column is NOT NULL.
+    if (affinity >= 'a' && affinity <= 'z')
+        return v.kind != StoredValue::Null && fits(v, static_cast<char>(affinity - 'a' + 'A'));
     switch (affinity) {
     case 'K': return v.kind == StoredValue::Null;
     case 'T': return v.kind == StoredValue::Null || v.kind == StoredValue::Text || v.kind == StoredValue::Blob;

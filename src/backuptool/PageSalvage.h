@@ -53,7 +53,7 @@ struct SalvagedRows {
 
 // Whether every row fits a table of the affinities (per column: 'K' the
 // rowid's own column, 'I' integer, 'R' real, 'N' numeric, 'T' text, 'B'
-// none): values the columns can hold, no more values than columns (fewer
+// none; in lower case for a NOT NULL column): values the columns can hold, no more values than columns (fewer
 // when columns were added after the row was written). `exact`: every row
 // has as many values as the table has columns.
 bool RowsFit(const std::vector<StoredRow>& rows, const QByteArray& affinities, bool* exact = nullptr);

@@ -65,7 +65,8 @@ bool TableCopy::open(sqlite3* to, const QString& table, QString& error)
     while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
         const QString type = textAt(info.get(), 2);
         columns_ << textAt(info.get(), 1);
-        affinities_.append(affinityOf(type));
+        const char affinity = affinityOf(type);
+        affinities_.append(sqlite3_column_int(info.get(), 3) ? static_cast<char>(affinity - 'A' + 'a') : affinity);
         if (sqlite3_column_int(info.get(), 5) > 0) {
             ++keys;
             keyType = type;

@@ -358,6 +358,14 @@ const Damage kDamages[] = {
     {"UserPage", [](DamageTest& t) { t.flip(t.roots["IUser"]); }, RepairResult::Repaired,
      "修复完成，但有数据无法读取而丢失：\nIUser：丢失 3 行，保留 0 行", {{"IUser", 3}}},
     {"NoteRoot", [](DamageTest& t) { t.flip(t.roots["PNote"]); }, RepairResult::Repaired, "修复成功！", {}},
+    // Two damaged tables of six columns: the notes' leaves are the notes'
+    // (a user's id is never NULL).
+    {"NoteRootAndUserPage",
+     [](DamageTest& t) {
+         t.flip(t.roots["PNote"]);
+         t.flip(t.roots["IUser"]);
+     },
+     RepairResult::Repaired, "修复完成，但有数据无法读取而丢失：\nIUser：丢失 3 行，保留 0 行\n\n", {{"IUser", 3}}},
     {"RecordLeafAndTheNarrowestIndex",
      [](DamageTest& t) {
          KeyedPages pages(t.path, t.size);
