@@ -104,18 +104,7 @@ bool keptRowid(const std::vector<StoredRow>& rows, qint64 rowid)
 std::optional<std::vector<std::vector<StoredValue>>> lostEntries(PageSalvage& pages, const QString& index,
                                                                   const std::vector<StoredRow>& kept)
 {
-    auto entries = pages.indexEntries(index);
-    if (!entries)
-        return std::nullopt;
-    std::vector<std::vector<StoredValue>> lost;
-    for (auto& entry : *entries) {
-        const StoredValue& rowid = entry.back();
-        if (rowid.kind != StoredValue::Integer)
-            return std::nullopt;
-        if (!keptRowid(kept, rowid.integer))
-            lost.push_back(std::move(entry));
-    }
-    return lost;
+    return pages.indexEntries(index, [&](qint64 rowid) { return !keptRowid(kept, rowid); });
 }
 
 Loss lossOf(PageSalvage& pages, const QString& table, const SalvagedRows& got, const std::vector<SchemaObject>& schema)

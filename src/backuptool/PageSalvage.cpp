@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 
 namespace pellory::backuptool {
 
@@ -66,7 +65,7 @@ qint64 localPayload(qint64 size, bool tableLeaf, int usable)
 }
 
 // A varint at `at`; false when it runs past `end`.
-bool varint(const QByteArray& p, int& at, int end, qint64& value)
+bool varint(QByteArrayView p, int& at, int end, qint64& value)
 {
     quint64 v = 0;
     const auto* u = reinterpret_cast<const unsigned char*>(p.constData());
@@ -89,7 +88,7 @@ bool varint(const QByteArray& p, int& at, int end, qint64& value)
 }
 
 // Parses one record into its values; false when the record is malformed.
-bool parseRecord(const QByteArray& payload, std::vector<StoredValue>& values)
+bool parseRecord(QByteArrayView payload, std::vector<StoredValue>& values)
 {
     values.clear();
     const int end = static_cast<int>(payload.size());
@@ -134,7 +133,7 @@ bool parseRecord(const QByteArray& payload, std::vector<StoredValue>& values)
             if (n > end - body)
                 return false;
             v.kind = type % 2 ? StoredValue::Text : StoredValue::Blob;
-            v.bytes = payload.mid(body, static_cast<int>(n));
+            v.bytes = payload.sliced(body, static_cast<qsizetype>(n));
             body += static_cast<int>(n);
         }
         values.push_back(std::move(v));
@@ -438,13 +437,21 @@ bool PageSalvage::followChain(int first, qint64 remaining, qint64 key, int owner
     return true;
 }
 
-bool PageSalvage::payloadOf(const QByteArray& p, int number, int index, const Cell& cell, int owner, QByteArray& payload)
+bool PageSalvage::payloadOf(const QByteArray& p, int number, int index, const Cell& cell, int owner,
+                            QByteArrayView& payload)
 {
-    payload = p.mid(cell.payloadAt, cell.local);
+    payload = QByteArrayView(p.constData() + cell.payloadAt, cell.local);
     if (!cell.overflow)
         return true;
+    // A payload that runs on is put together once, and kept: the values
+    // read from it point into it.
+    QByteArray whole(payload.data(), payload.size());
     const qint64 key = (qint64(number) << 16) | index;
-    return followChain(cell.overflow, cell.size - cell.local, key, owner, &payload);
+    if (!followChain(cell.overflow, cell.size - cell.local, key, owner, &whole))
+        return false;
+    spill_.push_back(std::move(whole));
+    payload = spill_.back();
+    return true;
 }
 
 void PageSalvage::leafRows(int number, int owner, std::vector<StoredRow>& rows, std::vector<qint64>& unreadable)
@@ -459,7 +466,7 @@ void PageSalvage::leafRows(int number, int owner, std::vector<StoredRow>& rows, 
             break;  // the cell list itself is malformed
         StoredRow row;
         row.rowid = cell.rowid;
-        QByteArray payload;
+        QByteArrayView payload;
         if (!payloadOf(*p, number, i, cell, owner, payload) || !parseRecord(payload, row.values)) {
             unreadable.push_back(cell.rowid);
             continue;
@@ -719,13 +726,15 @@ SalvagedRows PageSalvage::rows(const QString& table)
     return out;
 }
 
-std::optional<std::vector<std::vector<StoredValue>>> PageSalvage::indexEntries(const QString& index)
+std::optional<std::vector<std::vector<StoredValue>>> PageSalvage::indexEntries(
+    const QString& index, const std::function<bool(qint64)>& wanted)
 {
     const auto it = trees_.find(index);
     if (it == trees_.end() || !it->second.walked || it->second.broken || it->second.isTable)
         return std::nullopt;
     const int id = treeId(index);
     std::vector<std::vector<StoredValue>> entries;
+    std::vector<StoredValue> values;
     for (const int number : it->second.pages) {
         const QByteArray* p = page(number);
         if (!p)
@@ -734,12 +743,12 @@ std::optional<std::vector<std::vector<StoredValue>>> PageSalvage::indexEntries(c
         const int cells = get2(*p, (number == 1 ? 100 : 0) + 3);
         for (int i = 0; i < cells; ++i) {
             Cell cell;
-            QByteArray payload;
-            std::vector<StoredValue> values;
+            QByteArrayView payload;
             if (!cellAt(*p, number, i, cell) || !payloadOf(*p, number, i, cell, id, payload)
-                || !parseRecord(payload, values) || values.empty())
+                || !parseRecord(payload, values) || values.empty() || values.back().kind != StoredValue::Integer)
                 return std::nullopt;
-            entries.push_back(std::move(values));
+            if (wanted(values.back().integer))
+                entries.push_back(values);
         }
     }
     return entries;

@@ -17,8 +17,11 @@
 // inside its page, no page is visited twice in one walk or overflow chain,
 // and a chain is never followed further than its payload needs.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -31,7 +34,9 @@ struct StoredValue {
     Kind kind = Null;
     qint64 integer = 0;
     double real = 0;
-    QByteArray bytes;  // Text (UTF-8) or Blob
+    // Text (UTF-8) or Blob: the bytes in the pages of the PageSalvage that
+    // read them, valid while it lives.
+    QByteArrayView bytes;
 };
 
 struct StoredRow {
@@ -105,8 +110,10 @@ public:
     // Every row of the table an intact leaf page holds.
     SalvagedRows rows(const QString& table);
     // The entries of an index whose every page is intact, each its key
-    // values followed by the rowid; nullopt for a damaged index.
-    std::optional<std::vector<std::vector<StoredValue>>> indexEntries(const QString& index);
+    // values followed by the rowid, those whose rowid is `wanted`; nullopt
+    // for a damaged index.
+    std::optional<std::vector<std::vector<StoredValue>>> indexEntries(const QString& index,
+                                                                     const std::function<bool(qint64)>& wanted);
     // Whether the damage may have cost the table rows other than its
     // unreadable ones: one of its leaves is lost, or one of its inner pages
     // is lost while a damaged page no intact page names could have been a
@@ -126,7 +133,7 @@ private:
     int treeId(const QString& name);
     bool cellAt(const QByteArray& p, int number, int index, Cell& cell) const;
     bool followChain(int first, qint64 remaining, qint64 key, int owner, QByteArray* out);
-    bool payloadOf(const QByteArray& p, int number, int index, const Cell& cell, int owner, QByteArray& payload);
+    bool payloadOf(const QByteArray& p, int number, int index, const Cell& cell, int owner, QByteArrayView& payload);
     void leafRows(int number, int owner, std::vector<StoredRow>& rows, std::vector<qint64>& unreadable);
     void walkFreeList();
     bool unplacedDamage();
@@ -150,6 +157,7 @@ private:
     std::map<QString, Tree> trees_;
     std::map<int, std::pair<std::vector<StoredRow>, std::vector<qint64>>> orphanRows_;
     std::optional<bool> unplaced_;
+    std::deque<QByteArray> spill_;  // payloads put together from overflow pages
 };
 
 } // namespace pellory::backuptool
