@@ -174,37 +174,46 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
             : dbCauseSentence(DbCause::NoPermission) + u'\n' + QDir::toNativeSeparators(dbPath);
         return result;
     }
+    // A journal left by a program that stopped half-way is played back
+    // first, as any program opening the file would (read-write for that).
     KeyedFile source;
-    // Read-write: a journal left by a program that stopped half-way is
-    // played back first, as any program opening the file would.
-    const bool opened = source.open(dbPath, KeyedFile::Mode::ReadWrite);
-    if (!opened && (source.errorNumber() == SQLITE_BUSY || source.errorNumber() == SQLITE_LOCKED)) {
+    bool opened = false;
+    const auto openSource = [&] {
+        opened = source.open(dbPath, KeyedFile::Mode::ReadWrite);
+        return opened || (source.errorNumber() != SQLITE_BUSY && source.errorNumber() != SQLITE_LOCKED);
+    };
+    const auto busy = [&](const QString& detail) {
         result.kind = RepairResult::Busy;
-        result.detail = source.errorText();
+        result.detail = detail;
         return result;
-    }
+    };
+    if (QFileInfo(dbPath + QStringLiteral("-journal")).size() > 0 && !openSource())
+        return busy(source.errorText());
 
     PageSalvage pages;
     if (!pages.open(dbPath, QByteArray(schema::kDbPassword))) {
+        // The engine's words for it, when it has any.
         result.kind = RepairResult::Unopenable;
-        result.detail = opened ? QStringLiteral("file is not a database") : source.errorText();
+        if (!opened)
+            openSource();
+        result.detail = opened ? QString() : source.errorText();
         return result;
     }
     std::vector<SchemaObject> schema = pages.readSchema();
     for (const SchemaObject& o : schema)
         if (isTree(o) && o.rootPage > 0)
             pages.walk(o.name, o.rootPage, o.type == QLatin1String("table"));
-    if (pages.sound() && opened) {
+    // Every page in use is intact: the engine's check has the last word.
+    if (pages.sound()) {
+        if (!opened && !openSource())
+            return busy(source.errorText());
         QString problem;
-        if (source.integrityOk(&problem)) {
+        if (opened && source.integrityOk(&problem)) {
             result.kind = RepairResult::Intact;
             return result;
         }
-        if (source.errorNumber() == SQLITE_BUSY || source.errorNumber() == SQLITE_LOCKED) {
-            result.kind = RepairResult::Busy;
-            result.detail = problem;
-            return result;
-        }
+        if (source.errorNumber() == SQLITE_BUSY || source.errorNumber() == SQLITE_LOCKED)
+            return busy(problem);
     }
     source.close();
 
@@ -362,22 +371,18 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
                 return failed(target.errorText(), newPath);
     if (!target.exec(QStringLiteral("COMMIT")))
         return failed(target.errorText(), newPath);
-    target.close();
-
     // The new file must be whole and hold every row that was read.
     {
-        KeyedFile check;
-        if (!check.open(newPath, KeyedFile::Mode::ReadOnly))
-            return failed(check.errorText(), newPath);
         QString newProblem;
-        if (!check.integrityOk(&newProblem, true))
+        if (!target.integrityOk(&newProblem, true))
             return failed(newProblem, newPath);
         for (const TableRows& rows : result.tables) {
-            const auto n = check.column(QStringLiteral("SELECT count(*) FROM %1").arg(KeyedFile::quoted(rows.table)));
+            const auto n = target.column(QStringLiteral("SELECT count(*) FROM %1").arg(KeyedFile::quoted(rows.table)));
             if (!n || n->value(0).toLongLong() != rows.kept + rows.putBack)
-                return failed(QStringLiteral("%1: %2").arg(rows.table, n ? n->value(0) : check.errorText()), newPath);
+                return failed(QStringLiteral("%1: %2").arg(rows.table, n ? n->value(0) : target.errorText()), newPath);
         }
     }
+    target.close();
     SyncFile(newPath);
 
     result.keptPath = KeptName(dbPath, QStringLiteral("damaged"), now);
