@@ -11,6 +11,7 @@
 #include "backuptool/DbRepair.h"
 #include "backuptool/KeyedFile.h"
 #include "backuptool_fixture.h"
+#include "core/ModMain.h"
 #include "platform/DbCause.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 
 #include <cstring>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -501,55 +503,64 @@ TEST_F(DamageTest, LostUsersAreNamedAndTheAdministratorComesBack)
     EXPECT_EQ(file.column(QStringLiteral("select count(*) from IGroup"))->value(0), QStringLiteral("2"));
 }
 
-// A file the user may not read is no damaged file: the box names the
-// missing permission, as start-up does, and nothing is written.
+// Runs what as the user "nobody" when the tests run as root (root reads
+// every file), in a child process; returns what it returns, or "" when the
+// child could not become that user.
+QByteArray asNormalUser(const QString& root, const QString& folder, const std::function<QByteArray()>& what)
+{
+    if (geteuid() != 0)
+        return what();
+    // The folders on the way may be passed, the system folder written (the
+    // programs' locks lie there).
+    for (QString dir = folder; dir.startsWith(root); dir = QFileInfo(dir).path())
+        chmod(QFile::encodeName(dir).constData(), dir == folder ? 0777 : 0755);
+    int ends[2];
+    if (pipe(ends) != 0)
+        return QByteArray();
+    const pid_t child = fork();
+    if (child < 0)
+        return QByteArray();
+    if (child == 0) {
+        close(ends[0]);
+        const QByteArray out = setgid(65534) == 0 && setuid(65534) == 0 ? what() : QByteArray();
+        (void)!write(ends[1], out.constData(), static_cast<size_t>(out.size()));
+        _exit(0);
+    }
+    close(ends[1]);
+    QByteArray got;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<int>(n));
+    close(ends[0]);
+    waitpid(child, nullptr, 0);
+    return got;
+}
+
+// A file the user may not read is no damaged file: the repair and
+// start-up name the missing permission, and nothing is written.
 TEST_F(DamageTest, AnUnreadableFileNamesThePermission)
 {
     const QString sentence = dbCauseSentence(DbCause::NoPermission);
-    EXPECT_TRUE(dbErrorReport(3, QString::fromUtf16(kNoPermissionDbFileText) + path, QStringLiteral("\r\n"))
-                    .startsWith(sentence + QStringLiteral("\r\n")));
     const QByteArray before = readAll(path);
+    for (const QString& lock : QDir(env->systemDir()).entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden))
+        QFile::remove(env->systemDir() + u'/' + lock);
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
-    QString text;
-    int kind = -1;
-    if (geteuid() != 0) {
+    const QByteArray got = asNormalUser(env->root(), env->systemDir(), [&] {
         const RepairResult r = RepairDb(path, kWhen);
-        kind = r.kind;
-        text = RepairMessage(r);
-    } else {
-        // Root reads every file: the repair runs as nobody in a child.
-        for (QString dir = env->systemDir(); dir.startsWith(env->root()); dir = QFileInfo(dir).path())
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeEnds[0]);
-            QByteArray out;
-            if (setgid(65534) == 0 && setuid(65534) == 0) {
-                const RepairResult r = RepairDb(path, kWhen);
-                out = QByteArray::number(int(r.kind)) + '\n' + RepairMessage(r).toUtf8();
-            }
-            (void)!write(pipeEnds[1], out.constData(), static_cast<size_t>(out.size()));
-            _exit(0);
-        }
-        close(pipeEnds[1]);
-        QByteArray got;
-        char buffer[4096];
-        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-            got.append(buffer, static_cast<int>(n));
-        close(pipeEnds[0]);
-        waitpid(child, nullptr, 0);
-        const qsizetype eol = got.indexOf('\n');
-        ASSERT_GT(eol, 0) << "the child could not become another user";
-        kind = got.left(eol).toInt();
-        text = QString::fromUtf8(got.mid(eol + 1));
-    }
+        QByteArray out = QByteArray::number(int(r.kind)) + '\n' + RepairMessage(r).toUtf8() + '\0';
+        boxes.boxes.clear();
+        ModMain::Main({.showSplash = false});
+        return out + boxes.lastText().toUtf8();
+    });
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(kind, RepairResult::Refused);
-    EXPECT_TRUE(text.startsWith(sentence)) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("损坏"))) << text.toStdString();
+    const qsizetype eol = got.indexOf('\n'), end = got.indexOf('\0');
+    ASSERT_GT(eol, 0) << "the child could not become another user";
+    EXPECT_EQ(got.left(eol).toInt(), RepairResult::Refused);
+    const QString repair = QString::fromUtf8(got.mid(eol + 1, end - eol - 1));
+    EXPECT_TRUE(repair.startsWith(sentence)) << repair.toStdString();
+    EXPECT_FALSE(repair.contains(QStringLiteral("损坏"))) << repair.toStdString();
+    const QString startUp = QString::fromUtf8(got.mid(end + 1));
+    EXPECT_TRUE(startUp.startsWith(sentence + QStringLiteral("\r\n"))) << startUp.toStdString();
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("Money.DLL")});
 }
