@@ -390,10 +390,15 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
         result.keptPath.clear();
         return failed(QStringLiteral("无法保留原数据文件。"), newPath);
     }
+    // A journal the engine could not play back belongs to the damaged file:
+    // beside the new one it would be played into it.
     const QString journal = dbPath + QStringLiteral("-journal");
-    if (QFileInfo::exists(journal))
-        ReplaceFile(journal, result.keptPath + QStringLiteral("-journal"));
-    if (!ReplaceFile(newPath, dbPath)) {
+    const QString keptJournal = result.keptPath + QStringLiteral("-journal");
+    const bool withJournal = QFileInfo::exists(journal);
+    const bool replaced = (!withJournal || ReplaceFile(journal, keptJournal)) && ReplaceFile(newPath, dbPath);
+    if (!replaced) {
+        if (withJournal && !QFileInfo::exists(journal))
+            ReplaceFile(keptJournal, journal);
         QFile::remove(result.keptPath);
         result.keptPath.clear();
         return failed(QStringLiteral("无法替换数据文件。"), newPath);
