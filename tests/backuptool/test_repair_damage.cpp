@@ -376,6 +376,14 @@ const Damage kDamages[] = {
          t.flip(t.roots["ix_inex_user_date"]);
      },
      RepairResult::Repaired, "修复完成，但有数据无法读取而丢失：\nTbl_InExData：丢失 ", {{"Tbl_InExData", 0}}},
+    // The records' root is their inner page: every leaf is still read, and
+    // an index the engine would not have used counts them.
+    {"RecordRootAndTheNarrowestIndex",
+     [](DamageTest& t) {
+         t.flip(t.roots["Tbl_InExData"]);
+         t.flip(t.roots["ix_inex_user_date"]);
+     },
+     RepairResult::Repaired, "修复成功！", {}},
     {"ParaPage", [](DamageTest& t) { t.flip(t.roots["Para"]); }, RepairResult::Unusable, "修复失败！\nPara 表", {}},
     {"EmptyFile", [](DamageTest& t) { writeAll(t.path, QByteArray()); }, RepairResult::Refused,
      "数据库文件是空的（0 字节），不是本系统的数据库: ", {}},
