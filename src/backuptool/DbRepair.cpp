@@ -85,13 +85,6 @@ struct Delivered {
     }
 };
 
-// What the rows kept and an intact index over the table say was lost.
-struct Loss {
-    qint64 count = 0;                                // -1 unknown
-    std::vector<std::vector<StoredValue>> entries;   // the lost rows' entries of the index counted with
-    QString index;
-};
-
 bool keptRowid(const std::vector<StoredRow>& rows, qint64 rowid)
 {
     const auto it = std::lower_bound(rows.begin(), rows.end(), rowid,
@@ -107,26 +100,22 @@ std::optional<std::vector<std::vector<StoredValue>>> lostEntries(PageSalvage& pa
     return pages.indexEntries(index, [&](qint64 rowid) { return !keptRowid(kept, rowid); });
 }
 
-Loss lossOf(PageSalvage& pages, const QString& table, const SalvagedRows& got, const std::vector<SchemaObject>& schema)
+// The rows the table lost: the rows an intact index over it names and the
+// pages no longer hold; without one, the rows whose overflow pages are lost
+// when the damage can have cost no others; -1 when it cannot be told.
+qint64 lossOf(PageSalvage& pages, const QString& table, const SalvagedRows& got, qint64 misfits,
+              const std::vector<SchemaObject>& schema)
 {
-    Loss loss;
-    if (!pages.damaged(table) && got.unreadable.empty())
-        return loss;
-    // Every intact index holds one entry per row: the rows it names and the
-    // pages no longer hold are the ones lost.
+    if (!pages.damaged(table) && got.unreadable.empty() && misfits == 0)
+        return 0;
     for (const SchemaObject& o : schema) {
         if (o.type != QLatin1String("index") || !sameName(o.table, table) || o.rootPage <= 0
             || o.sql.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive))
             continue;
-        if (auto lost = lostEntries(pages, o.name, got.rows)) {
-            loss.count = static_cast<qint64>(lost->size());
-            loss.entries = std::move(*lost);
-            loss.index = o.name;
-            return loss;
-        }
+        if (const auto lost = lostEntries(pages, o.name, got.rows))
+            return static_cast<qint64>(lost->size());
     }
-    loss.count = pages.lossUncounted(table) ? -1 : static_cast<qint64>(got.unreadable.size());
-    return loss;
+    return pages.lossUncounted(table) || misfits ? -1 : static_cast<qint64>(got.unreadable.size());
 }
 
 // A delivered row put back, as the box names it.
@@ -322,8 +311,7 @@ RepairResult RepairDb(const QString& dbPath, const QDateTime& now)
             return failed(error, newPath);
         if (table == kSequence)
             continue;  // the counters rise with the rows anyway
-        const Loss loss = lossOf(pages, table, got, schema);
-        rows.lost = loss.count;
+        rows.lost = lossOf(pages, table, got, copy.misfits(), schema);
 
         const bool users = sameName(table, QStringLiteral("IUser"));
         if (rows.lost != 0 && (users || sameName(table, QStringLiteral("IGroup")))) {

@@ -115,11 +115,12 @@ Statement* TableCopy::statementFor(int width, bool newRowids, QString& error)
 bool TableCopy::insert(const std::vector<StoredRow>& rows, qint64& added, QString& error, bool newRowids)
 {
     added = 0;
+    misfits_ = 0;
     for (const StoredRow& row : rows) {
         const int width = static_cast<int>(row.values.size());
         if (width > columns_.size()) {
-            error = QStringLiteral("%1: %2").arg(table_).arg(row.rowid);
-            return false;
+            ++misfits_;
+            continue;
         }
         Statement* statement = statementFor(width, newRowids, error);
         if (!statement)

@@ -33,9 +33,11 @@ public:
     // Inserts the rows under their rowids; `added` counts them. A record
     // shorter than the table (written before columns were added) leaves the
     // later columns at their defaults; a longer one is not this table's and
-    // fails the copy. With `newRowids` the rows take new rowids and a row
-    // whose key the table already holds is left out.
+    // is left out (misfits() counts them). With `newRowids` the rows take
+    // new rowids and a row whose key the table already holds is left out.
+    // False, with the engine's text, when the new file refuses a row.
     bool insert(const std::vector<StoredRow>& rows, qint64& added, QString& error, bool newRowids = false);
+    qint64 misfits() const { return misfits_; }
 
 private:
     Statement* statementFor(int width, bool newRowids, QString& error);
@@ -44,7 +46,8 @@ private:
     QString table_;
     QStringList columns_;
     QByteArray affinities_;
-    int rowidColumn_ = -1;  // the INTEGER PRIMARY KEY column, which is the rowid
+    int rowidColumn_ = -1;
+    qint64 misfits_ = 0;  // the INTEGER PRIMARY KEY column, which is the rowid
     std::map<int, Statement> statements_;  // by record width, negative for new rowids
 };
 
