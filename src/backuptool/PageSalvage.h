@@ -58,9 +58,10 @@ struct SalvagedRows {
 
 // Whether every row fits a table of the affinities (per column: 'K' the
 // rowid's own column, 'I' integer, 'R' real, 'N' numeric, 'T' text, 'B'
-// none; in lower case for a NOT NULL column): values the columns can hold, no more values than columns (fewer
-// when columns were added after the row was written). `exact`: every row
-// has as many values as the table has columns.
+// none; in lower case for a NOT NULL column): values the columns can hold,
+// no more values than columns (fewer when columns were added after the row
+// was written). `exact`: every row has as many values as the table has
+// columns.
 bool RowsFit(const std::vector<StoredRow>& rows, const QByteArray& affinities, bool* exact = nullptr);
 
 class PageSalvage {
@@ -77,8 +78,6 @@ public:
     // The pages the file holds (a file cut short holds fewer than its
     // header counts).
     int pageCount() const { return pageCount_; }
-    // Page 1 read and its header one this program writes.
-    bool headerSound() const { return headerSound_; }
     qint64 userVersion() const;
 
     // Walks the schema's own tree and the free list, and returns the schema
@@ -107,7 +106,8 @@ public:
     // fit; a leaf two tables could own goes to neither, and both then count
     // as having lost rows.
     void assignOrphans(const std::map<QString, QByteArray>& candidates);
-    // Every row of the table an intact leaf page holds.
+    // Every row of the table an intact leaf page holds; once per table
+    // (the orphans' rows are handed over).
     SalvagedRows rows(const QString& table);
     // The entries of an index whose every page is intact, each its key
     // values followed by the rowid, those whose rowid is `wanted`; nullopt
