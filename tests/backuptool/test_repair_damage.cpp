@@ -24,6 +24,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -509,6 +510,50 @@ TEST_F(DamageTest, LostUsersAreNamedAndTheAdministratorComesBack)
     EXPECT_EQ(file.column(QStringLiteral("select USERID || '/' || GROUPID || '/' || PSWORD || '/' || Sys from IUser")),
               QStringList{QStringLiteral("ADMIN/0001/6:9/0")});
     EXPECT_EQ(file.column(QStringLiteral("select count(*) from IGroup"))->value(0), QStringLiteral("2"));
+}
+
+// Pages written with the key whose structure is scrambled at random (the
+// b-tree header, the cell pointers, bytes anywhere): the repair always
+// ends, reads nothing outside a page (the sanitizer build checks that) and
+// never replaces the file without keeping the original.
+TEST_F(DamageTest, ScrambledPagesWithValidMacsNeverHangOrOverrun)
+{
+    const QByteArray intact = readAll(path);
+    std::mt19937 random(29);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        for (const QString& f : filesBeside())
+            QFile::remove(env->systemDir() + u'/' + f);
+        writeAll(path, intact);
+        KeyedPages pages(path, size);
+        for (int n = 0; n < 6; ++n) {
+            const int number = 1 + static_cast<int>(random() % static_cast<unsigned>(pages.count()));
+            QByteArray plain = pages.plain(number);
+            const int h = number == 1 ? 100 : 0;
+            const int usable = size - 48;
+            switch (random() % 3) {
+            case 0:  // the b-tree header: kind, cell count, right-most child
+                for (int i = 0; i < 12; ++i)
+                    plain[h + i] = static_cast<char>(random());
+                break;
+            case 1:  // the cell pointers
+                for (int i = 0; i < 16; ++i)
+                    plain[h + 8 + i] = static_cast<char>(random());
+                break;
+            default:  // bytes anywhere in the content
+                for (int i = 0; i < 32; ++i)
+                    plain[h + static_cast<int>(random() % static_cast<unsigned>(usable - h))] = static_cast<char>(random());
+            }
+            pages.write(number, plain);
+        }
+        pages.save();
+        const QByteArray damaged = readAll(path);
+        const RepairResult r = RepairDb(path, kWhen);
+        if (r.kind == RepairResult::Repaired)
+            EXPECT_EQ(readAll(env->systemDir() + u'/' + kDamagedName), damaged);
+        else
+            EXPECT_EQ(readAll(path), damaged) << RepairMessage(r).toStdString();
+    }
 }
 
 // Runs what as the user "nobody" when the tests run as root (root reads
