@@ -1,10 +1,13 @@
 // The backup tool's repair on the 100,000-record ledger: a file whose
 // records are all readable but whose check fails (a damaged index), a file
 // whose records table lost its root (every row then comes from the pages),
-// and the floor any repair has: the engine's check and a keyed export.
+// one that lost a leaf of records, and what a damaged file's repair is held
+// to: the check of the intact file (at most twice its time), beside the
+// floor any rebuild has, the engine's check and a keyed export.
 #include "BenchLedger.h"
 #include "backuptool/DbRepair.h"
 #include "backuptool/KeyedFile.h"
+#include "backuptool/PageSalvage.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -27,6 +30,7 @@ struct RepairFixture {
     int pageSize = 0;
     int indexRoot = 0;
     int tableRoot = 0;
+    int recordLeaf = 0;  // a leaf of records in the middle of the file
 
     static RepairFixture& get()
     {
@@ -49,6 +53,11 @@ struct RepairFixture {
         setenv("PELLORY_HOME", home.path().toUtf8().constData(), 1);
         setenv("PELLORY_INSTANCE_SCOPE", "bench-repair", 1);
         db = home.path() + QStringLiteral("/Money.DLL");
+        PageSalvage pages;
+        if (pages.open(ledger.base.path, QByteArray(schema::kDbPassword)))
+            for (int p = pages.pageCount() / 2; p > tableRoot && !recordLeaf; --p)
+                if (pages.pageKind(p) == 0x0D)
+                    recordLeaf = p;
     }
 
     // The intact file with 16 bytes turned over in the middle of page (none
@@ -67,7 +76,8 @@ struct RepairFixture {
     }
 };
 
-void runRepair(benchmark::State& state, int page)
+// Repairs the file damaged at page; `lost` records may be lost (counted).
+void runRepair(benchmark::State& state, int page, qint64 lostAtMost = 0)
 {
     RepairFixture& f = RepairFixture::get();
     for (auto _ : state) {
@@ -75,12 +85,32 @@ void runRepair(benchmark::State& state, int page)
         f.damaged(page);
         state.ResumeTiming();
         const RepairResult r = RepairDb(f.db, QDateTime::currentDateTime());
-        if (r.kind != RepairResult::Repaired || r.totalLost() != 0) {
-            state.SkipWithError("the repair did not keep every record");
+        if (r.kind != RepairResult::Repaired || r.lostUnknown() || r.totalLost() > lostAtMost) {
+            state.SkipWithError("the repair did not keep every record it could read");
             break;
         }
     }
 }
+
+// The check of the intact file: every page's MAC and the engine's check.
+void BM_Repair100k_IntactCheck(benchmark::State& state)
+{
+    RepairFixture& f = RepairFixture::get();
+    f.damaged(0);
+    for (auto _ : state) {
+        if (RepairDb(f.db, QDateTime::currentDateTime()).kind != RepairResult::Intact) {
+            state.SkipWithError("the intact file is not found intact");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_Repair100k_IntactCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Repair100k_DamagedLeaf(benchmark::State& state)
+{
+    runRepair(state, RepairFixture::get().recordLeaf, 100);
+}
+BENCHMARK(BM_Repair100k_DamagedLeaf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Repair100k_DamagedIndex(benchmark::State& state)
 {

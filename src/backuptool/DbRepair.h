@@ -1,18 +1,20 @@
 #pragma once
 // The check and repair of the database file.
 //
-// The file is opened with its key (without it every keyed file looks
-// damaged) and checked by the engine. A file that checks "ok" is left as it
-// is. A damaged file is rebuilt into a new keyed file beside it: the schema
-// as the damaged file records it, then every table row by row in rowid
-// order, stepping over the ranges that cannot be read, then, for a damaged
-// table, the rows of every intact leaf page its tree no longer reaches, then
-// the indexes and views. The new file must pass the check and hold every row that was read
-// before it takes the database's name; the damaged file stays beside it.
-// A file whose start is damaged cannot be opened even with the key and is
-// left untouched.
+// A file is intact only when every page in use passes its MAC and the
+// engine's check finds nothing wrong: the engine alone reads an all-zero
+// page back as zeros without a word. A damaged file is rebuilt into a new
+// keyed file beside it from what its pages still hold (see PageSalvage):
+// the schema as the file records it, or as the program writes it where the
+// file's schema pages are lost, then every table's rows exactly as stored,
+// then the indexes and views. The new file must pass the check and hold
+// every row that was read before it takes the database's name; the damaged
+// file is kept beside it byte for byte. The delivered users and groups the
+// programs cannot run without are put back where they were lost; a lost
+// data version is never invented.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -23,6 +25,8 @@ struct TableRows {
     qint64 kept = 0;
     // Rows that could not be read; -1 when the damage hides how many.
     qint64 lost = 0;
+    // Delivered rows put back in place of lost ones.
+    qint64 putBack = 0;
 };
 
 struct RepairResult {
@@ -30,16 +34,20 @@ struct RepairResult {
         Intact,          // the check found nothing wrong; nothing written
         Repaired,        // rebuilt; the damaged file is kept at keptPath
         Missing,         // no database file
-        Unopenable,      // damaged at its start (or not a database): untouched
+        Unopenable,      // no page opens with the key (not this system's file): untouched
         Busy,            // another program holds the file
         ProgramRunning,  // damaged, but the main or update program runs: untouched
         Failed,          // the rebuilt file did not pass; the file is untouched
-        Unusable,        // users, groups or parameters would come back empty; untouched
+        Unusable,        // the data version is lost: the original stays the file to use
+        Refused,         // empty, or the user may not read it: untouched (detail says why)
     };
     Kind kind = Failed;
     QString detail;    // the engine's text of what went wrong
     QString keptPath;  // Repaired: where the damaged file now is
     std::vector<TableRows> tables;  // Repaired: every table, in schema order
+    QStringList putBack;            // Repaired: the delivered rows put back, described
+    QStringList lostSignIns;        // Repaired: the sign-in ids of the users lost
+    bool signInsUnknown = false;    // Repaired: users were lost, their ids cannot be read
 
     qint64 totalLost() const;
     bool lostUnknown() const;

@@ -283,7 +283,8 @@ void FrmMain::CmdFix_Click()
     case RepairResult::Missing:
     case RepairResult::Unopenable:
     case RepairResult::Failed:
-    case RepairResult::Unusable: icon = mb::Critical; break;
+    case RepairResult::Unusable:
+    case RepairResult::Refused: icon = mb::Critical; break;
     }
     // Another copy of the tool at work is not the main program.
     if (result.kind == RepairResult::ProgramRunning && WhoUsesTheFile() == FileUser::OtherTool) {

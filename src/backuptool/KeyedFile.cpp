@@ -110,9 +110,10 @@ std::optional<QStringList> KeyedFile::column(const QString& sql)
     return values;
 }
 
-bool KeyedFile::integrityOk(QString* firstProblem)
+bool KeyedFile::integrityOk(QString* firstProblem, bool quick)
 {
-    const std::optional<QStringList> rows = column(QStringLiteral("PRAGMA integrity_check"));
+    const std::optional<QStringList> rows =
+        column(quick ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check"));
     if (!rows) {
         if (firstProblem)
             *firstProblem = errorText_;
@@ -123,6 +124,19 @@ bool KeyedFile::integrityOk(QString* firstProblem)
     if (firstProblem)
         *firstProblem = rows->value(0);
     return false;
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+bool Statement::prepare(sqlite3* db, const QString& sql)
+{
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    const QByteArray text = sql.toUtf8();
+    return sqlite3_prepare_v2(db, text.constData(), -1, &stmt_, nullptr) == SQLITE_OK;
 }
 
 } // namespace pellory::backuptool

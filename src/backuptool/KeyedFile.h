@@ -9,6 +9,7 @@
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace pellory::backuptool {
 
@@ -33,8 +34,9 @@ public:
     // The first column of every row as text; nullopt on an error.
     std::optional<QStringList> column(const QString& sql);
     // The whole-file check: true and "ok" when the engine finds nothing wrong.
-    // A read that fails counts as damage.
-    bool integrityOk(QString* firstProblem = nullptr);
+    // A read that fails counts as damage. `quick` leaves out the comparison
+    // of every index with its table (for a file just written from rows).
+    bool integrityOk(QString* firstProblem = nullptr, bool quick = false);
 
     int errorNumber() const { return errorNumber_; }
     QString errorText() const { return errorText_; }
@@ -48,6 +50,21 @@ private:
     sqlite3* db_ = nullptr;
     int errorNumber_ = 0;
     QString errorText_;
+};
+
+// One prepared statement, finalized with its owner.
+class Statement {
+public:
+    Statement() = default;
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    bool prepare(sqlite3* db, const QString& sql);
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
 };
 
 } // namespace pellory::backuptool

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QVersionNumber>
@@ -167,6 +168,10 @@ StartResult Main(const StartOptions& options)
         DbFilePath = DbFilePathFor(systemPath);
         ConnString = schema::connStringFor(DbFilePath);
 
+        // The engine only says it cannot open the file, which reads as the
+        // folder's fault: a file the user may not read is named as such.
+        if (const QFileInfo file(DbFilePath); file.isFile() && !file.isReadable())
+            throw DbError(3 /* SQLITE_PERM */, QString::fromUtf16(kNoPermissionDbFileText) + DbFilePath);
         DbConnection.ConnectionString = ConnString;
         DbConnection.Open();
         // A file made by an older release counts money with the views it was

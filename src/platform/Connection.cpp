@@ -163,7 +163,7 @@ void Connection::openFile(const QString& connString, bool create)
     // The engine would take an empty file for an empty database and fail
     // later with a missing table; a user needs to hear what is wrong.
     if (!create && QFileInfo(path).size() == 0)
-        throw DbError(SQLITE_NOTADB, QStringLiteral("数据库文件是空的（0 字节），不是本系统的数据库: ") + path);
+        throw DbError(SQLITE_NOTADB, QString::fromUtf16(kEmptyDbFileText) + path);
 
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
     const QByteArray file = path.toUtf8();

@@ -15,6 +15,8 @@ DbCause dbCauseOf(int number, const QString& text)
 {
     if (text.startsWith(QString::fromUtf16(kMissingDbFileText)))
         return DbCause::MissingFile;
+    if (text.startsWith(QString::fromUtf16(kNoPermissionDbFileText)))
+        return DbCause::NoPermission;
     // Extended numbers carry the primary one in their low byte.
     switch (number > 0 ? number & 0xff : number) {
     case 5:  // SQLITE_BUSY
@@ -73,6 +75,8 @@ QString dbCauseSentence(DbCause cause)
         return QStringLiteral("读写数据文件时磁盘出错。请检查磁盘后再试。");
     case DbCause::MissingFile:
         return QStringLiteral("找不到数据文件。请重新安装，或从备份恢复。");
+    case DbCause::NoPermission:
+        return QStringLiteral("没有读取数据文件的权限，无法打开。请让管理员给您该文件的读写权限后再试。");
     case DbCause::Other:
         break;
     }

@@ -19,10 +19,16 @@ enum class DbCause {
     Damaged,
     IoError,
     MissingFile,
+    NoPermission, // the file itself may not be read
 };
 
 // The text Connection gives when the file it is asked to open does not exist.
 inline constexpr const char16_t* kMissingDbFileText = u"找不到数据库文件: ";
+// The text given for a database file of 0 bytes, which the engine would take
+// for an empty database.
+inline constexpr const char16_t* kEmptyDbFileText = u"数据库文件是空的（0 字节），不是本系统的数据库: ";
+// The text given for a database file the user may not read.
+inline constexpr const char16_t* kNoPermissionDbFileText = u"没有读取数据库文件的权限: ";
 
 // The cause behind an engine failure number (primary or extended) and its
 // text; the text decides when the number is lost (a failure rethrown as a

@@ -279,40 +279,11 @@ TEST_F(RepairTest, ARowWhoseOverflowPageIsDamagedIsLostNotChanged)
     }
 }
 
-// Users, groups and parameters cannot come back empty: the repair says the
-// file cannot be used and leaves the original where it is.
-TEST_F(RepairTest, AnEmptyUserTableLeavesTheOriginalInPlace)
+TEST_F(RepairTest, AMissingFileIsReported)
 {
-    fill(50);
-    const int size = pageSize();
-    const int users = rootPage(QStringLiteral("IUser"));
     DbConnection.Close();
-    damagePage(env->dbPath(), users, size);
-    const QByteArray damaged = readAll(env->dbPath());
-    const RepairResult r = RepairDb(env->dbPath(), kWhen);
-    EXPECT_EQ(r.kind, RepairResult::Unusable);
-    const QString text = RepairMessage(r);
-    EXPECT_EQ(text, QStringLiteral("修复失败！\nIUser 的数据无法读取，修复后的数据文件不能使用。\n"
-                                   "数据文件没有改动，请用备份文件恢复数据。"));
-    EXPECT_EQ(readAll(env->dbPath()), damaged);
-    EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("Money.DLL")});
-}
-
-TEST_F(RepairTest, ADamagedFirstPageOrAMissingFileIsLeftAlone)
-{
-    fill(20);
-    const int size = pageSize();
-    DbConnection.Close();
-    damagePage(env->dbPath(), 1, size);
-    const QByteArray damaged = readAll(env->dbPath());
-    RepairResult r = RepairDb(env->dbPath(), kWhen);
-    EXPECT_EQ(r.kind, RepairResult::Unopenable);
-    EXPECT_TRUE(RepairMessage(r).startsWith(QStringLiteral("数据文件已损坏，无法打开，不能修复！"))) << RepairMessage(r).toStdString();
-    EXPECT_EQ(readAll(env->dbPath()), damaged);
-    EXPECT_EQ(filesBeside(), QStringList{QStringLiteral("Money.DLL")});
-
     QFile::remove(env->dbPath());
-    r = RepairDb(env->dbPath(), kWhen);
+    const RepairResult r = RepairDb(env->dbPath(), kWhen);
     EXPECT_EQ(r.kind, RepairResult::Missing);
     EXPECT_EQ(RepairMessage(r), QStringLiteral("找不到数据文件！"));
     EXPECT_TRUE(filesBeside().isEmpty());

@@ -272,11 +272,13 @@ TEST_F(TrobiskTest, FixReportsWhatItFound)
     DbConnection.Open(env->connString());
     const int size = pageSize();
     DbConnection.Close();
+    // A damaged first page loses only the schema, which the program knows.
     damagePage(env->dbPath(), 1, size);
     window->CmdFix->click();
     ASSERT_EQ(boxes.boxes.size(), 2u);
-    EXPECT_TRUE(boxes.boxes[1].text.startsWith(QStringLiteral("数据文件已损坏，无法打开，不能修复！")));
-    EXPECT_EQ(boxes.boxes[1].style, mb::Critical);
+    EXPECT_TRUE(boxes.boxes[1].text.startsWith(QStringLiteral("修复成功！"))) << boxes.lastText().toStdString();
+    EXPECT_TRUE(boxes.boxes[1].text.contains(QStringLiteral("没有丢失数据。")));
+    EXPECT_EQ(boxes.boxes[1].style, mb::Information);
 
     QFile::remove(env->dbPath());
     window->CmdFix->click();
