@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "platform/DbCause.h"
 #include "platform/WindowFinder.h"
+#include "support/MainProgramHold.h"
 #include "support/ScriptedCopyProgress.h"
 
 #include <QDir>
@@ -122,12 +123,8 @@ TEST_F(FileUserTest, ARepairWhileAnotherCopyRestoresSaysSoAndChangesNothing)
 // to wait for.
 TEST_F(FileUserTest, ABackupUnderTheMainProgramsExclusiveHoldNamesIt)
 {
-    windows::InstanceLock mainRuns{QStringLiteral("Ledvorn")};
-    ASSERT_TRUE(mainRuns.tryLock());
-    Connection main;
-    main.SetExclusive(true);
-    main.Open(env->connString());
-    main.ExecuteNonQuery(QStringLiteral("update Para set UseCount = coalesce(UseCount,0) + 1"));
+    MainProgramHold main;
+    ASSERT_TRUE(main.take(env->connString()));
 
     window->TxtBackPath->setText(folder + u'/');
     window->CmdBackup->click();
@@ -137,7 +134,7 @@ TEST_F(FileUserTest, ABackupUnderTheMainProgramsExclusiveHoldNamesIt)
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("Backup_*")}, QDir::Files), QStringList());
 
     // Held by some other program, the file is a busy file as before.
-    mainRuns.unlock();
+    main.running.unlock();
     boxes.boxes.clear();
     window->CmdBackup->click();
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -145,7 +142,7 @@ TEST_F(FileUserTest, ABackupUnderTheMainProgramsExclusiveHoldNamesIt)
         << boxes.boxes[0].text.toStdString();
 
     // Once the main program has ended, the backup is made.
-    main.Close();
+    main.conn.Close();
     boxes.boxes.clear();
     window->CmdBackup->click();
     ASSERT_EQ(boxes.boxes.size(), 1u);

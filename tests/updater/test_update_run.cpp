@@ -6,6 +6,7 @@
 #include "platform/DbCause.h"
 #include "platform/FlexGrid.h"
 #include "platform/WindowFinder.h"
+#include "support/MainProgramHold.h"
 #include "support/HostileValues.h"
 #include "support/ReadOnlyPath.h"
 #include "updater/UpdateStore.h"
@@ -522,12 +523,8 @@ TEST_F(TwoRuns, AFolderThatCannotBeWrittenIsNamedAsTheCause)
 TEST_F(TwoRuns, TheMainProgramKeepingTheFileIsNamedAsTheOneToClose)
 {
     DbConnection.Close();
-    windows::InstanceLock mainRuns{QStringLiteral("Ledvorn")};
-    ASSERT_TRUE(mainRuns.tryLock());
-    Connection main;
-    main.SetExclusive(true);
-    main.Open(env->connString());
-    main.ExecuteNonQuery(QStringLiteral("update Para set UseCount = coalesce(UseCount,0) + 1"));
+    MainProgramHold main;
+    ASSERT_TRUE(main.take(env->connString()));
     DbConnection.SetBusyTimeout(300);
     EXPECT_FALSE(ModUpdate::ConnectDb());
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -535,13 +532,13 @@ TEST_F(TwoRuns, TheMainProgramKeepingTheFileIsNamedAsTheOneToClose)
     EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("\nPellory正在使用数据文件，请先关闭Pellory，再进行在线升级！\n")))
         << boxes.boxes[0].text.toStdString();
 
-    mainRuns.unlock();
+    main.running.unlock();
     boxes.boxes.clear();
     EXPECT_FALSE(ModUpdate::ConnectDb());
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_TRUE(boxes.boxes[0].text.contains(u'\n' + dbCauseSentence(DbCause::Busy))) << boxes.boxes[0].text.toStdString();
 
-    main.Close();
+    main.conn.Close();
     boxes.boxes.clear();
     EXPECT_TRUE(ModUpdate::ConnectDb());
     EXPECT_TRUE(boxes.boxes.empty());
