@@ -3,6 +3,8 @@
 // literal text, the presets an opener hands it, and when it lists.
 #include "ledger/LedgerMenus.h"
 #include "ledger/RecordListStore.h"
+#include "platform/FlexGrid.h"
+#include "platform/Twips.h"
 #include "support/HostileValues.h"
 #include "support/KeyTyping.h"
 #include "test_record_list_fixture.h"
@@ -11,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -284,6 +287,33 @@ TEST_F(RecordListTest, ThousandsOfCentsAddUpToTheCentsListed)
     filter(*w, kCash, 9002, QString(), kFirst, kLast);
     EXPECT_EQ(w->GrdData->Rows(), 10000 + 2);
     EXPECT_EQ(total(*w), "1000.00");
+}
+
+TEST_F(RecordListTest, ATotalOfEightDigitsShowsWholeInItsColumn)
+{
+    // The total of a ledger of 100,000 records: wider than the amount
+    // column's 1200 twips, it widens the column instead of showing cut.
+    env->exec("INSERT INTO Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,RecStatus,UserID)"
+              " VALUES (20001, '9002', 10000000, 1, '2024-05-01', '房子', '', 'ADMIN'),"
+              " (20002, '9002', 304541.04, 1, '2024-05-02', '装修', '', 'ADMIN')");
+    const auto w = openList();
+    w->resize(900, 600);
+    w->show();
+    filter(*w, kCash, 9002, QString(), kFirst, kLast);
+    ASSERT_EQ(total(*w), "10304541.04");
+    const FlexGrid& g = *w->GrdData;
+    const int last = g.Rows() - 1;
+    const QModelIndex cell = g.model()->index(last - 1, FrmSUM::ColAmount);
+    QStyleOptionViewItem option;
+    option.initFrom(&g);
+    option.font = g.font();
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    const int needed = g.itemDelegateForIndex(cell)->sizeHint(option, cell).width() + 1;
+    EXPECT_GE(g.columnWidth(FrmSUM::ColAmount), needed);
+    EXPECT_EQ(g.ColWidth(FrmSUM::ColAmount), 1200);
+    // Listing again without the large records gives the column back its width.
+    filter(*w, kFarm, 0, QString(), kFirst, kLast);
+    EXPECT_EQ(g.columnWidth(FrmSUM::ColAmount), twips::toPixels(1200));
 }
 
 TEST_F(RecordListTest, AChangeWhileAListFillsListsAfterItNeverInsideIt)
