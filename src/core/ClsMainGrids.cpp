@@ -465,8 +465,9 @@ void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql, const Co
     MessagePump pump;
     int written = 0;
     int unannounced = 1;
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    // Decoded as a string of the field would be (an initial byte-order mark
+    // dropped, a broken sequence shown as the replacement character).
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const auto appendField = [&](int j) {
         switch (query->FieldType(j)) {
         case Value::Type::Text:
