@@ -117,6 +117,13 @@ void appendAmount(RowCells& cells, double value)
     cells.append(QLatin1StringView(buf, FormatCentsTo(ToCents(value), buf)));
 }
 
+bool isBlank(QChar ch)
+{
+    // No blank lies past U+3000 (the ideographic space): the letters of a
+    // Chinese text are told apart without the character tables.
+    return ch.unicode() <= 0x3000 && ch.isSpace();
+}
+
 // A text trimmed of blanks at either end. A tab inside it shows as a blank,
 // as the grid's rows are read and written as tab-separated text elsewhere
 // (AddItem, SetRowText). hasTab: whether the text may hold a tab at all.
@@ -125,10 +132,10 @@ void trimCell(RowCells& cells, bool hasTab)
     QChar* p = cells.cellData();
     const qsizetype n = cells.cellSize();
     qsizetype first = 0;
-    while (first < n && p[first].isSpace())
+    while (first < n && isBlank(p[first]))
         ++first;
     qsizetype end = n;
-    while (end > first && p[end - 1].isSpace())
+    while (end > first && isBlank(p[end - 1]))
         --end;
     if (first > 0)
         std::copy(p + first, p + end, p);
@@ -143,12 +150,72 @@ void appendText(RowCells& cells, QStringView text)
     trimCell(cells, text.contains(u'\t'));
 }
 
+// Decodes well-formed UTF-8 into out (room for as many characters as there
+// are bytes); returns the end, or nullptr at anything else (a broken, overlong
+// or unpaired sequence, a value past U+10FFFF, a noncharacter, a byte-order
+// mark in front), which the general decoder then takes whole.
+QChar* decodePlainUtf8(QByteArrayView utf8, QChar* out)
+{
+    const auto* p = reinterpret_cast<const uchar*>(utf8.data());
+    const uchar* const end = p + utf8.size();
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        return nullptr;
+    const auto follows = [](uchar b) { return (b & 0xC0) == 0x80; };
+    while (p < end) {
+        const uint c = *p;
+        if (c < 0x80) {
+            *out++ = QChar(static_cast<char16_t>(c));
+            ++p;
+            continue;
+        }
+        char32_t u;
+        int n;
+        if (c >= 0xC2 && c < 0xE0) {
+            if (end - p < 2 || !follows(p[1]))
+                return nullptr;
+            u = ((c & 0x1F) << 6) | (p[1] & 0x3F);
+            n = 2;
+        } else if (c >= 0xE0 && c < 0xF0) {
+            if (end - p < 3 || !follows(p[1]) || !follows(p[2]))
+                return nullptr;
+            u = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                return nullptr;
+            n = 3;
+        } else if (c >= 0xF0 && c < 0xF5) {
+            if (end - p < 4 || !follows(p[1]) || !follows(p[2]) || !follows(p[3]))
+                return nullptr;
+            u = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            if (u < 0x10000 || u > 0x10FFFF)
+                return nullptr;
+            n = 4;
+        } else {
+            return nullptr;
+        }
+        if ((u & 0xFFFE) == 0xFFFE || (u >= 0xFDD0 && u <= 0xFDEF))
+            return nullptr;
+        if (n == 4) {
+            *out++ = QChar(QChar::highSurrogate(u));
+            *out++ = QChar(QChar::lowSurrogate(u));
+        } else {
+            *out++ = QChar(static_cast<char16_t>(u));
+        }
+        p += n;
+    }
+    return out;
+}
+
 // A text field straight from the engine's UTF-8 into the row, with no string
 // made for it on the way.
 void appendUtf8Text(RowCells& cells, QByteArrayView utf8, QStringDecoder& decoder)
 {
-    QChar* out = cells.room(decoder.requiredSpace(utf8.size()));
-    cells.commit(decoder.appendToBuffer(out, utf8) - out);
+    QChar* out = cells.room(utf8.size());
+    if (const QChar* end = decodePlainUtf8(utf8, out)) {
+        cells.commit(end - out);
+    } else {
+        out = cells.room(decoder.requiredSpace(utf8.size()));
+        cells.commit(decoder.appendToBuffer(out, utf8) - out);
+    }
     trimCell(cells, std::memchr(utf8.data(), '\t', static_cast<std::size_t>(utf8.size())) != nullptr);
 }
 
@@ -463,8 +530,6 @@ void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql, const Co
     FlexGridModel& model = *grid.gridModel();
     FlexGridModel::RowCells cells;
     MessagePump pump;
-    int written = 0;
-    int unannounced = 1;
     // Decoded as a string of the field would be (an initial byte-order mark
     // dropped, a broken sequence shown as the replacement character).
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
@@ -485,10 +550,17 @@ void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql, const Co
         }
     };
     const RowFields fieldOf = [&](int j) { return query->Field(j); };
+    // The count is known only at the end: rows are added behind the last and
+    // the views hear of them once per block, before messages run and at the
+    // end.
+    int written = 0;
+    struct Announce {
+        FlexGridModel& model;
+        ~Announce() { model.commitAppended(); }   // also the rows before a failed step
+    } announce{model};
     for (;;) {
         if (written % kPumpRows == 0 && pump.due()) {
-            model.rowsWritten(unannounced, written);
-            unannounced = written + 1;
+            model.commitAppended();
             pump.run();
             if (!guard.alive())
                 return;
@@ -497,19 +569,14 @@ void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql, const Co
             break;
         if (written == 0)
             setFieldAlignments(grid, numeric);
-        // The count is known only at the end: room is made ahead, doubling,
-        // and what is left over is cut off after the last row.
-        if (written + 1 >= grid.Rows())
-            grid.setRows(std::max(64, 2 * grid.Rows()));
         if (onRow)
             onRow(fieldOf);
         buildRowCells(cells, written + 1, fields, appendField);
-        model.setRowCells(written + 1, cells, false);
+        model.appendRowCells(cells);
         ++written;
     }
     query.reset();
-    grid.setRows(written + 1);
-    model.rowsWritten(unannounced, written);
+    model.commitAppended();
     selectFirstRow(grid);
 }
 

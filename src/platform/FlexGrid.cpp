@@ -309,9 +309,8 @@ void FlexGridModel::setRowText(int row, QStringView tabbed)
     emitRowChanged(row);
 }
 
-void FlexGridModel::setRowCells(int row, const RowCells& cells, bool notify)
+void FlexGridModel::writeCells(int row, const RowCells& cells)
 {
-    checkCell(row, 0);
     const int written = std::min(static_cast<int>(cells.ends_.size()), cols_);
     // The text up to the end of the last kept cell, then one separator for
     // each cell not written.
@@ -326,10 +325,35 @@ void FlexGridModel::setRowCells(int row, const RowCells& cells, bool notify)
         ends[0] = 0;
     for (int c = std::max(written, 1); c < cols_; ++c)
         ends[c] = ends[c - 1] + 1;
+}
+
+void FlexGridModel::setRowCells(int row, const RowCells& cells, bool notify)
+{
+    checkCell(row, 0);
+    writeCells(row, cells);
     if (waste_ >= kBlockChars)
         packIfWasteful();
     if (notify)
         emitRowChanged(row);
+}
+
+void FlexGridModel::appendRowCells(const RowCells& cells)
+{
+    const int row = rows_ + appended_;
+    at_.emplace_back();
+    ends_.resize(ends_.size() + static_cast<std::size_t>(cols_));
+    writeCells(row, cells);
+    ++appended_;
+}
+
+void FlexGridModel::commitAppended()
+{
+    if (appended_ == 0)
+        return;
+    beginInsertRows(QModelIndex(), rows_ - 1, rows_ + appended_ - 2);
+    rows_ += appended_;
+    appended_ = 0;
+    endInsertRows();
 }
 
 void FlexGridModel::rowsWritten(int first, int last)
@@ -598,17 +622,17 @@ int FlexGrid::figureWidth(QStringView text) const
 {
     // Most figures are ASCII: their width is the sum of the characters'
     // advances, without laying the text out.
-    if (advance_.empty()) {
-        const QFontMetricsF fm(font());
-        advance_.resize(128);
-        for (int c = 0; c < 128; ++c)
-            advance_[c] = qCeil(fm.horizontalAdvance(QChar(c)) * 64);
-    }
+    // Advances in 1/64 pixel, each character's measured when first met.
+    if (advance_.empty())
+        advance_.assign(128, -1);
     qint64 sum = 0;
     for (const QChar ch : text) {
-        if (ch.unicode() >= 128)
+        const char16_t u = ch.unicode();
+        if (u >= 128)
             return qCeil(QFontMetricsF(font()).horizontalAdvance(text.toString()));
-        sum += advance_[ch.unicode()];
+        if (advance_[u] < 0)
+            advance_[u] = qCeil(QFontMetricsF(font()).horizontalAdvance(ch) * 64);
+        sum += advance_[u];
     }
     return static_cast<int>((sum + 63) / 64);
 }

@@ -131,6 +131,12 @@ public:
     void setRowCells(int row, const RowCells& cells, bool notify = true);
     // Tells the views that rows first..last (grid rows) were written.
     void rowsWritten(int first, int last);
+    // Rows added at the end of a long list without a notice each: every
+    // appendRowCells writes one row after the last, and commitAppended makes
+    // the rows written so far part of the grid in one notice. Nothing else
+    // may change the grid in between.
+    void appendRowCells(const RowCells& cells);
+    void commitAppended();
     // Inserts a row before `before` (at the end when -1) and writes it.
     void insertRowText(int before, QStringView tabbed);
     void removeRow(int row);
@@ -177,6 +183,7 @@ private:
     void dropRow(int row);
     void packIfWasteful();
     void storeRow(int row, QStringView tabbed);
+    void writeCells(int row, const RowCells& cells);
     void emitRowChanged(int row);
     void checkCell(int row, int col) const;
 
@@ -185,6 +192,7 @@ private:
     std::vector<RowAt> at_;
     std::vector<Block> blocks_;
     qsizetype waste_ = 0;   // characters of rows rewritten or dropped
+    int appended_ = 0;      // rows written after the last, not yet announced
     std::vector<quint32> ends_;
     std::vector<qint8> colAlign_;
     std::vector<qint8> fixedAlign_;
