@@ -625,14 +625,16 @@ int FlexGrid::figureWidth(QStringView text) const
     // Advances in 1/64 pixel, each character's measured when first met.
     if (advance_.empty())
         advance_.assign(128, -1);
+    int* advance = advance_.data();
     qint64 sum = 0;
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
+    const QChar* p = text.data();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t u = p[i].unicode();
         if (u >= 128)
             return qCeil(QFontMetricsF(font()).horizontalAdvance(text.toString()));
-        if (advance_[u] < 0)
-            advance_[u] = qCeil(QFontMetricsF(font()).horizontalAdvance(ch) * 64);
-        sum += advance_[u];
+        if (advance[u] < 0)
+            advance[u] = qCeil(QFontMetricsF(font()).horizontalAdvance(p[i]) * 64);
+        sum += advance[u];
     }
     return static_cast<int>((sum + 63) / 64);
 }
@@ -655,21 +657,20 @@ void FlexGrid::growForFigures(int first, int last)
         const bool general = model_->colAlignment(col) == flex::AlignGeneral && col != 0;
         int widest = figurePx_[col] - margins;
         qsizetype widestChars = 0;
-        for (int row = first; row <= last; ++row) {
-            const QStringView text = model_->textView(row, col);
-            // A figure no longer than the widest seen cannot be much wider:
-            // only the longer ones and those of equal length are measured.
+        model_->forEachCell(col, first, last, [&](QStringView text) {
+            // A figure two characters shorter than the widest seen is not
+            // wider: only the longer ones are measured.
             if (text.size() < widestChars || text.isEmpty())
-                continue;
+                return;
             if (general && !looksLikeFigure(text))
-                continue;
+                return;
             const int w = figureWidth(text);
             if (w > widest) {
                 // Measured as laid out too, in case the font kerns.
                 widest = std::max(w, qCeil(QFontMetricsF(font()).horizontalAdvance(text.toString())));
                 widestChars = text.size() - 1;
             }
-        }
+        });
         if (widest + margins > figurePx_[col]) {
             figurePx_[col] = widest + margins;
             applyColWidth(col);

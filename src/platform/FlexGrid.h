@@ -121,6 +121,16 @@ public:
     QString text(int row, int col) const;
     // The same without a copy; good until the grid next changes.
     QStringView textView(int row, int col) const;
+    // Calls f(text) for the cell of column col in each of the rows
+    // first..last (grid rows, all inside the grid).
+    template <class F>
+    void forEachCell(int col, int first, int last, F f) const
+    {
+        checkCell(first, col);
+        checkCell(last, col);
+        for (int row = first; row <= last; ++row)
+            f(cell(row, col));
+    }
     void setText(int row, int col, const QString& text);
     // Writes a whole row from tab-separated text in one step: piece i goes to
     // column i; missing pieces leave empty cells, extra pieces are dropped.
