@@ -281,6 +281,8 @@ QStringView FlexGridModel::textView(int row, int col) const
 void FlexGridModel::setText(int row, int col, const QString& text)
 {
     checkCell(row, col);
+    if (cell(row, col) == text)
+        return;
     // The row again with the one cell replaced.
     const bool empty = at_[row].block == kNoBlock;
     std::vector<quint32> ends(static_cast<std::size_t>(cols_));
@@ -436,6 +438,8 @@ int FlexGridModel::colAlignment(int col) const
 void FlexGridModel::setColAlignment(int col, int alignment)
 {
     checkCell(0, col);
+    if (colAlign_[col] == alignment)
+        return;
     colAlign_[col] = static_cast<qint8>(alignment);
     if (rows_ > 1)
         emit dataChanged(index(0, col), index(rows_ - 2, col), {Qt::TextAlignmentRole});
@@ -450,6 +454,10 @@ int FlexGridModel::fixedAlignment(int col) const
 void FlexGridModel::setFixedAlignment(int col, int alignment)
 {
     checkCell(0, col);
+    // A list that sets up its headings again on every refresh changes
+    // nothing, and the views need not measure them again.
+    if (fixedAlign_[col] == alignment)
+        return;
     fixedAlign_[col] = static_cast<qint8>(alignment);
     emit headerDataChanged(Qt::Horizontal, col, col);
 }
