@@ -58,6 +58,8 @@ namespace {
 // Characters per block of row text: large enough that a long list needs a
 // few hundred blocks, small enough that a short list wastes little.
 constexpr qsizetype kBlockChars = 32 * 1024;
+// Empty blocks kept for the next rows.
+constexpr std::size_t kSpareBlocks = 4;
 
 } // namespace
 
@@ -110,15 +112,31 @@ void FlexGridModel::dropRow(int row)
     at_[row] = RowAt();
 }
 
+void FlexGridModel::recycle(std::vector<Block>& blocks)
+{
+    for (Block& b : blocks) {
+        if (b.cap == kBlockChars && spare_.size() < kSpareBlocks) {
+            b.size = 0;
+            spare_.push_back(std::move(b));
+        }
+    }
+    blocks.clear();
+}
+
 QChar* FlexGridModel::place(int row, qsizetype n)
 {
     dropRow(row);
     if (blocks_.empty() || blocks_.back().cap - blocks_.back().size < n) {
-        // A row longer than a block gets a block of its own.
-        Block b;
-        b.cap = std::max(kBlockChars, n);
-        b.chars = std::make_unique_for_overwrite<QChar[]>(static_cast<std::size_t>(b.cap));
-        blocks_.push_back(std::move(b));
+        if (n <= kBlockChars && !spare_.empty()) {
+            blocks_.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+        } else {
+            // A row longer than a block gets a block of its own.
+            Block b;
+            b.cap = std::max(kBlockChars, n);
+            b.chars = std::make_unique_for_overwrite<QChar[]>(static_cast<std::size_t>(b.cap));
+            blocks_.push_back(std::move(b));
+        }
     }
     Block& b = blocks_.back();
     at_[row] = RowAt{static_cast<quint32>(blocks_.size() - 1), static_cast<quint32>(b.size)};
@@ -149,6 +167,7 @@ void FlexGridModel::packIfWasteful()
         std::copy_n(from, n, place(r, n));
     }
     waste_ = 0;
+    recycle(old);
 }
 
 void FlexGridModel::storeRow(int row, QStringView tabbed)
@@ -200,7 +219,7 @@ void FlexGridModel::setRows(int rows)
         rows_ = rows;
         if (rows_ == 1 && rowLength(0) == 0) {
             // Nothing left worth keeping: the blocks go at once.
-            blocks_.clear();
+            recycle(blocks_);
             waste_ = 0;
             at_[0] = RowAt();
         } else {
@@ -250,6 +269,7 @@ void FlexGridModel::setCols(int cols)
         }
     }
     waste_ = 0;
+    recycle(old);
     if (cols < cols_)
         beginRemoveColumns(QModelIndex(), cols, cols_ - 1);
     else
@@ -421,7 +441,7 @@ void FlexGridModel::removeRow(int row)
 void FlexGridModel::clearText()
 {
     std::fill(at_.begin(), at_.end(), RowAt());
-    blocks_.clear();
+    recycle(blocks_);
     waste_ = 0;
     cellAlign_.clear();
     emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);

@@ -191,6 +191,9 @@ private:
     // characters, if any, count as waste until the blocks are packed again.
     QChar* place(int row, qsizetype n);
     void dropRow(int row);
+    // Lets the blocks go, keeping a few for the next rows: a list that is
+    // emptied and filled again takes its blocks back instead of new ones.
+    void recycle(std::vector<Block>& blocks);
     void packIfWasteful();
     void storeRow(int row, QStringView tabbed);
     void writeCells(int row, const RowCells& cells);
@@ -201,6 +204,7 @@ private:
     int cols_ = 1;
     std::vector<RowAt> at_;
     std::vector<Block> blocks_;
+    std::vector<Block> spare_;
     qsizetype waste_ = 0;   // characters of rows rewritten or dropped
     int appended_ = 0;      // rows written after the last, not yet announced
     std::vector<quint32> ends_;
