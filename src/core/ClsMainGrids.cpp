@@ -534,20 +534,12 @@ void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql, const Co
     // dropped, a broken sequence shown as the replacement character).
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const auto appendField = [&](int j) {
-        switch (query->FieldType(j)) {
-        case Value::Type::Text:
-            if (!numeric[j]) {
-                appendUtf8Text(cells, query->FieldUtf8(j), utf8);
-                return;
-            }
-            [[fallthrough]];
-        case Value::Type::Integer:
-        case Value::Type::Real:
+        // A number column's value is a number; a text column's a text, taken
+        // as the engine's bytes.
+        if (!numeric[j] && query->FieldType(j) == Value::Type::Text)
+            appendUtf8Text(cells, query->FieldUtf8(j), utf8);
+        else
             appendGridText(cells, query->Field(j), numeric[j]);
-            return;
-        default:
-            return;
-        }
     };
     const RowFields fieldOf = [&](int j) { return query->Field(j); };
     // The count is known only at the end: rows are added behind the last and
