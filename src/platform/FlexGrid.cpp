@@ -292,12 +292,6 @@ QString FlexGridModel::text(int row, int col) const
     return cell(row, col).toString();
 }
 
-QStringView FlexGridModel::textView(int row, int col) const
-{
-    checkCell(row, col);
-    return cell(row, col);
-}
-
 void FlexGridModel::setText(int row, int col, const QString& text)
 {
     checkCell(row, col);

@@ -119,8 +119,6 @@ public:
     void setCols(int cols);
 
     QString text(int row, int col) const;
-    // The same without a copy; good until the grid next changes.
-    QStringView textView(int row, int col) const;
     // Calls f(text) for the cell of column col in each of the rows
     // first..last (grid rows, all inside the grid).
     template <class F>

@@ -441,8 +441,7 @@ TEST_F(GridsTest, AnyBytesOfATextFieldShowAsTheirDecodedTrimmedText)
         for (int i = 0; i < n; ++i) {
             QString expected = QString::fromUtf8(values[static_cast<std::size_t>(i)]).trimmed();
             expected.replace(u'\t', u' ');
-            const QStringView shown = grid.gridModel()->textView(i + 1, 1);
-            ASSERT_EQ(shown, expected) << "bytes " << values[static_cast<std::size_t>(i)].toHex().constData();
+            ASSERT_EQ(grid.TextMatrix(i + 1, 1), expected) << "bytes " << values[static_cast<std::size_t>(i)].toHex().constData();
         }
         done += n;
     }
