@@ -151,10 +151,11 @@ void appendText(RowCells& cells, QStringView text)
 }
 
 // Decodes well-formed UTF-8 into out (room for as many characters as there
-// are bytes); returns the end, or nullptr at anything else (a broken, overlong
-// or unpaired sequence, a value past U+10FFFF, a noncharacter, a byte-order
-// mark in front), which the general decoder then takes whole.
-QChar* decodePlainUtf8(QByteArrayView utf8, QChar* out)
+// are bytes), noting a tab on the way; returns the end, or nullptr at
+// anything else (a broken, overlong or unpaired sequence, a value past
+// U+10FFFF, a noncharacter, a byte-order mark in front), which the general
+// decoder then takes whole.
+QChar* decodePlainUtf8(QByteArrayView utf8, QChar* out, bool& hasTab)
 {
     const auto* p = reinterpret_cast<const uchar*>(utf8.data());
     const uchar* const end = p + utf8.size();
@@ -164,6 +165,7 @@ QChar* decodePlainUtf8(QByteArrayView utf8, QChar* out)
     while (p < end) {
         const uint c = *p;
         if (c < 0x80) {
+            hasTab |= c == '\t';
             *out++ = QChar(static_cast<char16_t>(c));
             ++p;
             continue;
@@ -210,13 +212,15 @@ QChar* decodePlainUtf8(QByteArrayView utf8, QChar* out)
 void appendUtf8Text(RowCells& cells, QByteArrayView utf8, QStringDecoder& decoder)
 {
     QChar* out = cells.room(utf8.size());
-    if (const QChar* end = decodePlainUtf8(utf8, out)) {
+    bool hasTab = false;
+    if (const QChar* end = decodePlainUtf8(utf8, out, hasTab)) {
         cells.commit(end - out);
     } else {
         out = cells.room(decoder.requiredSpace(utf8.size()));
         cells.commit(decoder.appendToBuffer(out, utf8) - out);
+        hasTab = std::memchr(utf8.data(), '\t', static_cast<std::size_t>(utf8.size())) != nullptr;
     }
-    trimCell(cells, std::memchr(utf8.data(), '\t', static_cast<std::size_t>(utf8.size())) != nullptr);
+    trimCell(cells, hasTab);
 }
 
 void appendGridText(RowCells& cells, const Value& value, bool numeric)
