@@ -133,6 +133,25 @@ void BM_RecordListFill(benchmark::State& state)
 }
 BENCHMARK(BM_RecordListFill)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The click as the user meets it: the list already shows the account's
+// 50,000 records, and listing again empties it, queries, fills and paints.
+void BM_RecordListRelist(benchmark::State& state)
+{
+    bench::OnHundredThousandLedger on;
+    FrmSUM w;
+    w.Form_Load();
+    w.resize(900, 600);
+    w.show();
+    wholeHistory(w);
+    listAndPaint(w);
+    for (auto _ : state)
+        listAndPaint(w);
+    if (w.GrdData->Rows() != Ledger::kBigAccountRecords + 2)
+        state.SkipWithError("the list does not hold the account's records and the total row");
+    state.counters["rows"] = w.GrdData->Rows() - 2;
+}
+BENCHMARK(BM_RecordListRelist)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 void BM_RecordListFill_1M(benchmark::State& state)
 {
     recordListFill<bench::MillionLedger>(state);

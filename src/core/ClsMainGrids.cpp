@@ -11,10 +11,12 @@
 #include <QGroupBox>
 #include <QPointer>
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
 #include <memory>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace pellory {
@@ -100,34 +102,128 @@ QString pieceOf(const Recordset& rs, int row, int field)
     return rs.at(row, field).toString().trimmed();
 }
 
-void appendAmount(QString& line, double value)
+using RowCells = FlexGridModel::RowCells;
+
+void appendAmount(RowCells& cells, double value)
 {
     // "#########0.00": the figure to its nearest cent, through the one money
     // formatter. A value beyond whole cents (no amount, but a numeric column
     // may hold anything) keeps all its digits.
     if (!std::isfinite(value) || std::fabs(value) >= 9e13) {
-        line.append(QString::number(value, 'f', 2));
+        cells.append(QString::number(value, 'f', 2));
         return;
     }
     char buf[32];
-    line.append(QLatin1StringView(buf, FormatCentsTo(ToCents(value), buf)));
+    cells.append(QLatin1StringView(buf, FormatCentsTo(ToCents(value), buf)));
 }
 
-// A tab inside a value shows as a blank, as the grid's rows are read and
-// written as tab-separated text elsewhere (AddItem, SetRowText).
-void appendText(QString& line, QStringView text)
+bool isBlank(QChar ch)
 {
-    const qsizetype at = line.size();
-    line.append(text);
-    if (!text.contains(u'\t'))
-        return;
-    QChar* p = line.data();
-    for (qsizetype i = at; i < line.size(); ++i)
-        if (p[i] == u'\t')
-            p[i] = u' ';
+    // No blank lies past U+3000 (the ideographic space): the letters of a
+    // Chinese text are told apart without the character tables.
+    return ch.unicode() <= 0x3000 && ch.isSpace();
 }
 
-void appendGridText(QString& line, const Value& value, bool numeric)
+// A text trimmed of blanks at either end. A tab inside it shows as a blank,
+// as the grid's rows are read and written as tab-separated text elsewhere
+// (AddItem, SetRowText). hasTab: whether the text may hold a tab at all.
+void trimCell(RowCells& cells, bool hasTab)
+{
+    QChar* p = cells.cellData();
+    const qsizetype n = cells.cellSize();
+    qsizetype first = 0;
+    while (first < n && isBlank(p[first]))
+        ++first;
+    qsizetype end = n;
+    while (end > first && isBlank(p[end - 1]))
+        --end;
+    if (first > 0)
+        std::copy(p + first, p + end, p);
+    cells.truncateCell(end - first);
+    if (hasTab)
+        std::replace(p, p + (end - first), QChar(u'\t'), QChar(u' '));
+}
+
+void appendText(RowCells& cells, QStringView text)
+{
+    cells.append(text);
+    trimCell(cells, text.contains(u'\t'));
+}
+
+// Decodes well-formed UTF-8 into out (room for as many characters as there
+// are bytes), noting a tab on the way; returns the end, or nullptr at
+// anything else (a broken, overlong or unpaired sequence, a value past
+// U+10FFFF, a noncharacter, a byte-order mark in front), which the general
+// decoder then takes whole.
+QChar* decodePlainUtf8(QByteArrayView utf8, QChar* out, bool& hasTab)
+{
+    const auto* p = reinterpret_cast<const uchar*>(utf8.data());
+    const uchar* const end = p + utf8.size();
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        return nullptr;
+    const auto follows = [](uchar b) { return (b & 0xC0) == 0x80; };
+    while (p < end) {
+        const uint c = *p;
+        if (c < 0x80) {
+            hasTab |= c == '\t';
+            *out++ = QChar(static_cast<char16_t>(c));
+            ++p;
+            continue;
+        }
+        char32_t u;
+        int n;
+        if (c >= 0xC2 && c < 0xE0) {
+            if (end - p < 2 || !follows(p[1]))
+                return nullptr;
+            u = ((c & 0x1F) << 6) | (p[1] & 0x3F);
+            n = 2;
+        } else if (c >= 0xE0 && c < 0xF0) {
+            if (end - p < 3 || !follows(p[1]) || !follows(p[2]))
+                return nullptr;
+            u = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                return nullptr;
+            n = 3;
+        } else if (c >= 0xF0 && c < 0xF5) {
+            if (end - p < 4 || !follows(p[1]) || !follows(p[2]) || !follows(p[3]))
+                return nullptr;
+            u = ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            if (u < 0x10000 || u > 0x10FFFF)
+                return nullptr;
+            n = 4;
+        } else {
+            return nullptr;
+        }
+        if ((u & 0xFFFE) == 0xFFFE || (u >= 0xFDD0 && u <= 0xFDEF))
+            return nullptr;
+        if (n == 4) {
+            *out++ = QChar(QChar::highSurrogate(u));
+            *out++ = QChar(QChar::lowSurrogate(u));
+        } else {
+            *out++ = QChar(static_cast<char16_t>(u));
+        }
+        p += n;
+    }
+    return out;
+}
+
+// A text field straight from the engine's UTF-8 into the row, with no string
+// made for it on the way.
+void appendUtf8Text(RowCells& cells, QByteArrayView utf8, QStringDecoder& decoder)
+{
+    QChar* out = cells.room(utf8.size());
+    bool hasTab = false;
+    if (const QChar* end = decodePlainUtf8(utf8, out, hasTab)) {
+        cells.commit(end - out);
+    } else {
+        out = cells.room(decoder.requiredSpace(utf8.size()));
+        cells.commit(decoder.appendToBuffer(out, utf8) - out);
+        hasTab = std::memchr(utf8.data(), '\t', static_cast<std::size_t>(utf8.size())) != nullptr;
+    }
+    trimCell(cells, hasTab);
+}
+
+void appendGridText(RowCells& cells, const Value& value, bool numeric)
 {
     switch (value.type()) {
     case Value::Type::Empty:
@@ -141,48 +237,50 @@ void appendGridText(QString& line, const Value& value, bool numeric)
             *end++ = '0';
             *end++ = '0';
         }
-        line.append(QLatin1StringView(buf, end - buf));
+        cells.append(QLatin1StringView(buf, end - buf));
         return;
     }
     case Value::Type::Real:
         if (numeric)
-            appendAmount(line, value.toDouble());
+            appendAmount(cells, value.toDouble());
         else
-            line.append(value.toString());
+            cells.append(value.toString());
         return;
     case Value::Type::Text:
         break;
     }
     const QString text = value.toString();
-    const QStringView trimmed = QStringView(text).trimmed();
     if (numeric) {
         // A number stored as text in a number column; other text shows as is.
         bool ok = false;
-        const double d = trimmed.toDouble(&ok);
+        const double d = QStringView(text).trimmed().toDouble(&ok);
         if (ok) {
-            appendAmount(line, d);
+            appendAmount(cells, d);
             return;
         }
     }
-    appendText(line, trimmed);
+    appendText(cells, text);
 }
 
 // Column 0 gets the number, field j column j + 1: each cell is formatted
-// straight into the row the grid keeps. fieldAt(j) gives field j's value.
-template <class FieldAt>
-void buildRowCells(FlexGridModel::RowCells& cells, int number, int fields, FieldAt fieldAt,
-                   const std::vector<char>& numeric)
+// straight into the row the grid keeps. appendField(j) writes field j.
+template <class AppendField>
+void buildRowCells(RowCells& cells, int number, int fields, AppendField appendField)
 {
     cells.clear();
-    QString& text = cells.text();
     char buf[16];
-    text.append(QLatin1StringView(buf, std::to_chars(buf, buf + sizeof buf, number).ptr - buf));
+    cells.append(QLatin1StringView(buf, std::to_chars(buf, buf + sizeof buf, number).ptr - buf));
     cells.endCell();
     for (int j = 0; j < fields; ++j) {
-        appendGridText(text, fieldAt(j), numeric[j]);
+        appendField(j);
         cells.endCell();
     }
 }
+
+// Letting messages run is due at most every 50 ms; asking the clock on every
+// row of a long list would cost more than the rows, so it is asked every
+// kPumpRows rows.
+constexpr int kPumpRows = 64;
 
 void setFieldAlignments(FlexGrid& grid, const std::vector<char>& numeric)
 {
@@ -224,7 +322,7 @@ bool fillRows(FlexGrid& grid, Recordset& rs, int first, int count, bool setAlign
     // once at the end: one notice per block, not per row.
     int unannounced = first;
     for (int i = 0; i < count; ++i) {
-        if (pump.due()) {
+        if (i % kPumpRows == 0 && pump.due()) {
             model.rowsWritten(unannounced, first + i - 1);
             unannounced = first + i;
             pump.run();
@@ -232,8 +330,8 @@ bool fillRows(FlexGrid& grid, Recordset& rs, int first, int count, bool setAlign
                 return false;
         }
         const int row = rs.AbsolutePosition();
-        buildRowCells(
-            cells, i + 1, rs.FieldCount(), [&](int j) -> const Value& { return rs.at(row, j); }, numeric);
+        buildRowCells(cells, i + 1, rs.FieldCount(),
+                      [&](int j) { appendGridText(cells, rs.at(row, j), numeric[j]); });
         model.setRowCells(first + i, cells, false);
         if (consume)
             rs.ReleaseRow(row);
@@ -258,16 +356,16 @@ QWidget* dropDownOf(QComboBox& cbo)
 
 QString ClsMainGrids::FormatAmount(double value)
 {
-    QString text;
-    appendAmount(text, value);
-    return text;
+    RowCells cells;
+    appendAmount(cells, value);
+    return QString(cells.cellData(), cells.cellSize());
 }
 
 QString ClsMainGrids::GridText(const Value& value, bool numeric)
 {
-    QString text;
-    appendGridText(text, value, numeric);
-    return text;
+    RowCells cells;
+    appendGridText(cells, value, numeric);
+    return QString(cells.cellData(), cells.cellSize());
 }
 
 QString ClsMainGrids::GetCboLeftText(const QComboBox& cbo) const
@@ -436,12 +534,29 @@ void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql, const Co
     FlexGridModel& model = *grid.gridModel();
     FlexGridModel::RowCells cells;
     MessagePump pump;
+    // Decoded as a string of the field would be (an initial byte-order mark
+    // dropped, a broken sequence shown as the replacement character).
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const auto appendField = [&](int j) {
+        // A number column's value is a number; a text column's a text, taken
+        // as the engine's bytes.
+        if (!numeric[j] && query->FieldType(j) == Value::Type::Text)
+            appendUtf8Text(cells, query->FieldUtf8(j), utf8);
+        else
+            appendGridText(cells, query->Field(j), numeric[j]);
+    };
+    const RowFields fieldOf = [&](int j) { return query->Field(j); };
+    // The count is known only at the end: rows are added behind the last and
+    // the views hear of them once per block, before messages run and at the
+    // end.
     int written = 0;
-    int unannounced = 1;
+    struct Announce {
+        FlexGridModel& model;
+        ~Announce() { model.commitAppended(); }   // also the rows before a failed step
+    } announce{model};
     for (;;) {
-        if (pump.due()) {
-            model.rowsWritten(unannounced, written);
-            unannounced = written + 1;
+        if (written % kPumpRows == 0 && pump.due()) {
+            model.commitAppended();
             pump.run();
             if (!guard.alive())
                 return;
@@ -450,20 +565,14 @@ void ClsMainGrids::SetFillGridQuery(FlexGrid& grid, const QString& sql, const Co
             break;
         if (written == 0)
             setFieldAlignments(grid, numeric);
-        // The count is known only at the end: room is made ahead, doubling,
-        // and what is left over is cut off after the last row.
-        if (written + 1 >= grid.Rows())
-            grid.setRows(std::max(64, 2 * grid.Rows()));
-        const auto field = [&](int j) { return query->Field(j); };
         if (onRow)
-            onRow(field);
-        buildRowCells(cells, written + 1, fields, field, numeric);
-        model.setRowCells(written + 1, cells, false);
+            onRow(fieldOf);
+        buildRowCells(cells, written + 1, fields, appendField);
+        model.appendRowCells(cells);
         ++written;
     }
     query.reset();
-    grid.setRows(written + 1);
-    model.rowsWritten(unannounced, written);
+    model.commitAppended();
     selectFirstRow(grid);
 }
 

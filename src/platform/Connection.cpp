@@ -309,6 +309,22 @@ Value Query::Field(int c) const
     }
 }
 
+Value::Type Query::FieldType(int c) const
+{
+    switch (sqlite3_column_type(stmt_, c)) {
+    case SQLITE_INTEGER: return Value::Type::Integer;
+    case SQLITE_FLOAT: return Value::Type::Real;
+    case SQLITE_NULL: return Value::Type::Null;
+    default: return Value::Type::Text;
+    }
+}
+
+QByteArrayView Query::FieldUtf8(int c) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+    return QByteArrayView(p, p ? sqlite3_column_bytes(stmt_, c) : 0);
+}
+
 Recordset Connection::Execute(const QString& sql)
 {
     Recordset rs;

@@ -139,6 +139,11 @@ public:
     bool Next();
     // A field of the current row, as Recordset::at gives it.
     Value Field(int field) const;
+    // The same field as the engine holds it, for a reader that copies a long
+    // list into a form of its own without a string per field between: its
+    // type, and a text's UTF-8 bytes (good until the next step).
+    Value::Type FieldType(int field) const;
+    QByteArrayView FieldUtf8(int field) const;
 
 private:
     Connection& conn_;

@@ -10,9 +10,13 @@
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QPalette>
+#include <QStyle>
+#include <QtMath>
+#include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace pellory {
 
@@ -49,8 +53,27 @@ quint64 cellKey(int row, int col)
 
 // ---------------------------------------------------------------- model
 
+namespace {
+
+// Characters per block of row text: large enough that a long list needs a
+// few hundred blocks, small enough that a short list wastes little.
+constexpr qsizetype kBlockChars = 32 * 1024;
+// Empty blocks kept for the next rows.
+constexpr std::size_t kSpareBlocks = 4;
+
+} // namespace
+
+void FlexGridModel::RowCells::grow(qsizetype n)
+{
+    const qsizetype cap = std::max({qsizetype(256), cap_ * 2, size_ + n});
+    auto buf = std::make_unique_for_overwrite<QChar[]>(static_cast<std::size_t>(cap));
+    std::copy_n(buf_.get(), size_, buf.get());
+    buf_ = std::move(buf);
+    cap_ = cap;
+}
+
 FlexGridModel::FlexGridModel(QObject* parent)
-    : QAbstractTableModel(parent), text_(1), ends_(1, 0), colAlign_(1, flex::AlignGeneral), fixedAlign_(1, flex::AlignGeneral)
+    : QAbstractTableModel(parent), at_(1), ends_(1, 0), colAlign_(1, flex::AlignGeneral), fixedAlign_(1, flex::AlignGeneral)
 {
 }
 
@@ -60,33 +83,98 @@ void FlexGridModel::checkCell(int row, int col) const
         throw std::out_of_range("grid cell out of range");
 }
 
+qsizetype FlexGridModel::rowLength(int row) const
+{
+    return at_[row].block == kNoBlock ? 0 : ends_[endAt(row, cols_ - 1)];
+}
+
+QStringView FlexGridModel::rowText(int row) const
+{
+    const RowAt at = at_[row];
+    if (at.block == kNoBlock)
+        return {};
+    return QStringView(blocks_[at.block].chars.get() + at.offset, ends_[endAt(row, cols_ - 1)]);
+}
+
 QStringView FlexGridModel::cell(int row, int col) const
 {
-    const QString& s = text_[row];
-    if (s.isNull())
+    const RowAt at = at_[row];
+    if (at.block == kNoBlock)
         return {};
     const quint32 end = ends_[endAt(row, col)];
     const quint32 start = col == 0 ? 0 : ends_[endAt(row, col - 1)] + 1;
-    return QStringView(s).mid(start, end - start);
+    return QStringView(blocks_[at.block].chars.get() + at.offset + start, end - start);
 }
 
-void FlexGridModel::materialize(int row)
+void FlexGridModel::dropRow(int row)
 {
-    QString& s = text_[row];
-    if (!s.isNull())
+    waste_ += rowLength(row);
+    at_[row] = RowAt();
+}
+
+void FlexGridModel::recycle(std::vector<Block>& blocks)
+{
+    for (Block& b : blocks) {
+        if (b.cap == kBlockChars && spare_.size() < kSpareBlocks) {
+            b.size = 0;
+            spare_.push_back(std::move(b));
+        }
+    }
+    blocks.clear();
+}
+
+QChar* FlexGridModel::place(int row, qsizetype n)
+{
+    dropRow(row);
+    if (blocks_.empty() || blocks_.back().cap - blocks_.back().size < n) {
+        if (n <= kBlockChars && !spare_.empty()) {
+            blocks_.push_back(std::move(spare_.back()));
+            spare_.pop_back();
+        } else {
+            // A row longer than a block gets a block of its own.
+            Block b;
+            b.cap = std::max(kBlockChars, n);
+            b.chars = std::make_unique_for_overwrite<QChar[]>(static_cast<std::size_t>(b.cap));
+            blocks_.push_back(std::move(b));
+        }
+    }
+    Block& b = blocks_.back();
+    at_[row] = RowAt{static_cast<quint32>(blocks_.size() - 1), static_cast<quint32>(b.size)};
+    QChar* out = b.chars.get() + b.size;
+    b.size += n;
+    return out;
+}
+
+void FlexGridModel::packIfWasteful()
+{
+    // Rows rewritten one by one leave their old characters behind; once
+    // they outweigh the live ones, the live rows move into new blocks.
+    qsizetype total = 0;
+    for (const Block& b : blocks_)
+        total += b.size;
+    if (waste_ < kBlockChars || waste_ < total - waste_)
         return;
-    // All cells empty: only the separators, each cell ending where it starts.
-    s = QStringLiteral("");
-    s.append(QString(cols_ - 1, kSep));
-    for (int c = 0; c < cols_; ++c)
-        ends_[endAt(row, c)] = static_cast<quint32>(c);
+    std::vector<Block> old = std::move(blocks_);
+    blocks_.clear();
+    waste_ = 0;
+    for (int r = 0; r < rows_; ++r) {
+        const RowAt at = at_[r];
+        if (at.block == kNoBlock)
+            continue;
+        const qsizetype n = ends_[endAt(r, cols_ - 1)];
+        const QChar* from = old[at.block].chars.get() + at.offset;
+        at_[r] = RowAt();
+        std::copy_n(from, n, place(r, n));
+    }
+    waste_ = 0;
+    recycle(old);
 }
 
 void FlexGridModel::storeRow(int row, QStringView tabbed)
 {
     // Keep exactly cols_ pieces: cut after the last wanted one, or pad with
     // empty cells. The cell ends are found in the same pass.
-    quint32* ends = &ends_[endAt(row, 0)];
+    std::vector<quint32> ends(static_cast<std::size_t>(cols_));
     qsizetype cut = tabbed.size();
     int piece = 0;
     for (qsizetype at = tabbed.indexOf(kSep); at >= 0; at = tabbed.indexOf(kSep, at + 1)) {
@@ -100,13 +188,11 @@ void FlexGridModel::storeRow(int row, QStringView tabbed)
     const int pad = cols_ - 1 - piece;
     for (int p = piece + 1; p < cols_; ++p)
         ends[p] = ends[p - 1] + 1;
-    QString s(cut + pad, Qt::Uninitialized);
-    QChar* out = s.data();
+    QChar* out = place(row, cut + pad);
     std::copy_n(tabbed.data(), cut, out);
     std::fill_n(out + cut, pad, kSep);
-    if (s.isNull())
-        s = QStringLiteral("");
-    text_[row] = std::move(s);
+    std::copy(ends.begin(), ends.end(), ends_.begin() + static_cast<std::ptrdiff_t>(endAt(row, 0)));
+    packIfWasteful();
 }
 
 void FlexGridModel::emitRowChanged(int row)
@@ -124,15 +210,25 @@ void FlexGridModel::setRows(int rows)
         return;
     if (rows < rows_) {
         beginRemoveRows(QModelIndex(), rows - 1, rows_ - 2);
-        text_.resize(rows);
+        for (int r = rows; r < rows_; ++r)
+            dropRow(r);
+        at_.resize(rows);
         ends_.resize(static_cast<std::size_t>(rows) * cols_);
         for (auto it = cellAlign_.begin(); it != cellAlign_.end();)
             it = static_cast<int>(it.key() >> 32) >= rows ? cellAlign_.erase(it) : std::next(it);
         rows_ = rows;
+        if (rows_ == 1 && rowLength(0) == 0) {
+            // Nothing left worth keeping: the blocks go at once.
+            recycle(blocks_);
+            waste_ = 0;
+            at_[0] = RowAt();
+        } else {
+            packIfWasteful();
+        }
         endRemoveRows();
     } else {
         beginInsertRows(QModelIndex(), rows_ - 1, rows - 2);
-        text_.resize(rows);
+        at_.resize(rows);
         ends_.resize(static_cast<std::size_t>(rows) * cols_, 0);
         rows_ = rows;
         endInsertRows();
@@ -146,23 +242,34 @@ void FlexGridModel::setCols(int cols)
         return;
     const int kept = std::min(cols, cols_);
     std::vector<quint32> ends(static_cast<std::size_t>(rows_) * cols, 0);
+    std::vector<Block> old = std::move(blocks_);
+    blocks_.clear();
+    waste_ = 0;
+    const int oldCols = cols_;
     for (int r = 0; r < rows_; ++r) {
-        QString& s = text_[r];
-        if (s.isNull())
+        const RowAt at = at_[r];
+        if (at.block == kNoBlock)
             continue;
-        for (int c = 0; c < kept; ++c)
-            ends[static_cast<std::size_t>(r) * cols + c] = ends_[endAt(r, c)];
-        if (cols < cols_) {
-            s.truncate(ends_[endAt(r, cols - 1)]);
-            s.squeeze();
+        const quint32* oldEnds = &ends_[static_cast<std::size_t>(r) * oldCols];
+        quint32* newEnds = &ends[static_cast<std::size_t>(r) * cols];
+        std::copy_n(oldEnds, kept, newEnds);
+        const QChar* from = old[at.block].chars.get() + at.offset;
+        at_[r] = RowAt();
+        if (cols < oldCols) {
+            const qsizetype n = oldEnds[cols - 1];
+            std::copy_n(from, n, place(r, n));
         } else {
-            quint32 end = ends_[endAt(r, cols_ - 1)];
-            for (int c = cols_; c < cols; ++c) {
-                s.append(kSep);
-                ends[static_cast<std::size_t>(r) * cols + c] = ++end;
-            }
+            const qsizetype n = oldEnds[oldCols - 1];
+            QChar* out = place(r, n + (cols - oldCols));
+            std::copy_n(from, n, out);
+            std::fill_n(out + n, cols - oldCols, kSep);
+            quint32 end = static_cast<quint32>(n);
+            for (int c = oldCols; c < cols; ++c)
+                newEnds[c] = ++end;
         }
     }
+    waste_ = 0;
+    recycle(old);
     if (cols < cols_)
         beginRemoveColumns(QModelIndex(), cols, cols_ - 1);
     else
@@ -172,9 +279,8 @@ void FlexGridModel::setCols(int cols)
     fixedAlign_.resize(cols, flex::AlignGeneral);
     for (auto it = cellAlign_.begin(); it != cellAlign_.end();)
         it = static_cast<int>(it.key() & 0xffffffffu) >= cols ? cellAlign_.erase(it) : std::next(it);
-    const int old = cols_;
     cols_ = cols;
-    if (cols < old)
+    if (cols < oldCols)
         endRemoveColumns();
     else
         endInsertColumns();
@@ -189,13 +295,23 @@ QString FlexGridModel::text(int row, int col) const
 void FlexGridModel::setText(int row, int col, const QString& text)
 {
     checkCell(row, col);
-    materialize(row);
-    const quint32 end = ends_[endAt(row, col)];
-    const quint32 start = col == 0 ? 0 : ends_[endAt(row, col - 1)] + 1;
-    text_[row].replace(start, end - start, text);
+    if (cell(row, col) == text)
+        return;
+    // The row again with the one cell replaced.
+    const bool empty = at_[row].block == kNoBlock;
+    std::vector<quint32> ends(static_cast<std::size_t>(cols_));
+    for (int c = 0; c < cols_; ++c)
+        ends[c] = empty ? static_cast<quint32>(c) : ends_[endAt(row, c)];
+    QString line = empty ? QString(cols_ - 1, kSep) : rowText(row).toString();
+    const quint32 end = ends[col];
+    const quint32 start = col == 0 ? 0 : ends[col - 1] + 1;
+    line.replace(start, end - start, text);
     const qint64 delta = static_cast<qint64>(text.size()) - (end - start);
     for (int c = col; c < cols_; ++c)
-        ends_[endAt(row, c)] = static_cast<quint32>(ends_[endAt(row, c)] + delta);
+        ends[c] = static_cast<quint32>(ends[c] + delta);
+    std::copy_n(line.constData(), line.size(), place(row, line.size()));
+    std::copy(ends.begin(), ends.end(), ends_.begin() + static_cast<std::ptrdiff_t>(endAt(row, 0)));
+    packIfWasteful();
     if (row == 0)
         emit headerDataChanged(Qt::Horizontal, col, col);
     else
@@ -209,29 +325,51 @@ void FlexGridModel::setRowText(int row, QStringView tabbed)
     emitRowChanged(row);
 }
 
-void FlexGridModel::setRowCells(int row, const RowCells& cells, bool notify)
+void FlexGridModel::writeCells(int row, const RowCells& cells)
 {
-    checkCell(row, 0);
     const int written = std::min(static_cast<int>(cells.ends_.size()), cols_);
-    quint32* ends = &ends_[endAt(row, 0)];
-    std::copy_n(cells.ends_.begin(), written, ends);
     // The text up to the end of the last kept cell, then one separator for
     // each cell not written.
     const qsizetype cut = written == 0 ? 0 : cells.ends_[written - 1];
     const int pad = written == 0 ? cols_ - 1 : cols_ - written;
+    QChar* out = place(row, cut + pad);
+    std::copy_n(cells.buf_.get(), cut, out);
+    std::fill_n(out + cut, pad, kSep);
+    quint32* ends = &ends_[endAt(row, 0)];
+    std::copy_n(cells.ends_.begin(), written, ends);
     if (written == 0)
         ends[0] = 0;
     for (int c = std::max(written, 1); c < cols_; ++c)
         ends[c] = ends[c - 1] + 1;
-    QString s(cut + pad, Qt::Uninitialized);
-    QChar* out = s.data();
-    std::copy_n(cells.text_.constData(), cut, out);
-    std::fill_n(out + cut, pad, kSep);
-    if (s.isNull())
-        s = QStringLiteral("");
-    text_[row] = std::move(s);
+}
+
+void FlexGridModel::setRowCells(int row, const RowCells& cells, bool notify)
+{
+    checkCell(row, 0);
+    writeCells(row, cells);
+    if (waste_ >= kBlockChars)
+        packIfWasteful();
     if (notify)
         emitRowChanged(row);
+}
+
+void FlexGridModel::appendRowCells(const RowCells& cells)
+{
+    const int row = rows_ + appended_;
+    at_.emplace_back();
+    ends_.resize(ends_.size() + static_cast<std::size_t>(cols_));
+    writeCells(row, cells);
+    ++appended_;
+}
+
+void FlexGridModel::commitAppended()
+{
+    if (appended_ == 0)
+        return;
+    beginInsertRows(QModelIndex(), rows_ - 1, rows_ + appended_ - 2);
+    rows_ += appended_;
+    appended_ = 0;
+    endInsertRows();
 }
 
 void FlexGridModel::rowsWritten(int first, int last)
@@ -256,7 +394,7 @@ void FlexGridModel::insertRowText(int before, QStringView tabbed)
     if (before < 1 || before > rows_)
         throw std::out_of_range("grid row out of range");
     beginInsertRows(QModelIndex(), before - 1, before - 1);
-    text_.insert(text_.begin() + before, QString());
+    at_.insert(at_.begin() + before, RowAt());
     ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(endAt(before, 0)), static_cast<std::size_t>(cols_), 0);
     if (!cellAlign_.isEmpty()) {
         QHash<quint64, qint8> moved;
@@ -276,7 +414,8 @@ void FlexGridModel::removeRow(int row)
     if (row < 1 || row >= rows_)
         throw std::out_of_range("grid row out of range");
     beginRemoveRows(QModelIndex(), row - 1, row - 1);
-    text_.erase(text_.begin() + row);
+    dropRow(row);
+    at_.erase(at_.begin() + row);
     const auto first = ends_.begin() + static_cast<std::ptrdiff_t>(endAt(row, 0));
     ends_.erase(first, first + cols_);
     if (!cellAlign_.isEmpty()) {
@@ -289,13 +428,15 @@ void FlexGridModel::removeRow(int row)
         cellAlign_ = std::move(moved);
     }
     --rows_;
+    packIfWasteful();
     endRemoveRows();
 }
 
 void FlexGridModel::clearText()
 {
-    for (QString& s : text_)
-        s = QString();
+    std::fill(at_.begin(), at_.end(), RowAt());
+    recycle(blocks_);
+    waste_ = 0;
     cellAlign_.clear();
     emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
     if (rows_ > 1)
@@ -311,6 +452,8 @@ int FlexGridModel::colAlignment(int col) const
 void FlexGridModel::setColAlignment(int col, int alignment)
 {
     checkCell(0, col);
+    if (colAlign_[col] == alignment)
+        return;
     colAlign_[col] = static_cast<qint8>(alignment);
     if (rows_ > 1)
         emit dataChanged(index(0, col), index(rows_ - 2, col), {Qt::TextAlignmentRole});
@@ -325,6 +468,10 @@ int FlexGridModel::fixedAlignment(int col) const
 void FlexGridModel::setFixedAlignment(int col, int alignment)
 {
     checkCell(0, col);
+    // A list that sets up its headings again on every refresh changes
+    // nothing, and the views need not measure them again.
+    if (fixedAlign_[col] == alignment)
+        return;
     fixedAlign_[col] = static_cast<qint8>(alignment);
     emit headerDataChanged(Qt::Horizontal, col, col);
 }
@@ -453,6 +600,122 @@ FlexGrid::FlexGrid(QWidget* parent)
             if (!mergeRows_.empty())
                 applyMerges();
         });
+
+    // Figures widen their columns as rows are written; a column's alignment
+    // (the whole column changed) can make it a column of figures or not.
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                    growForFigures(from.row() + 1, to.row() + 1);
+                else if (roles.contains(Qt::TextAlignmentRole) && from.row() == 0
+                         && to.row() == model_->rowCount() - 1)
+                    refitFigures();
+            });
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { growForFigures(first + 1, last + 1); });
+    for (auto signal : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::columnsInserted,
+                        &QAbstractItemModel::columnsRemoved})
+        connect(model_, signal, this, &FlexGrid::refitFigures);
+}
+
+bool FlexGrid::isFigureColumn(int col) const
+{
+    // The row numbers are figures too.
+    if (col == 0)
+        return true;
+    const int a = model_->colAlignment(col);
+    return a == flex::AlignRightTop || a == flex::AlignRightCenter || a == flex::AlignRightBottom
+        || a == flex::AlignGeneral;
+}
+
+namespace {
+
+// Whether a cell of a general column holds a figure (shown right-aligned).
+bool looksLikeFigure(QStringView text)
+{
+    bool number = false;
+    (void)text.trimmed().toDouble(&number);
+    return number;
+}
+
+} // namespace
+
+int FlexGrid::figureWidth(QStringView text) const
+{
+    // Most figures are ASCII: their width is the sum of the characters'
+    // advances, without laying the text out.
+    // Advances in 1/64 pixel, each character's measured when first met.
+    if (advance_.empty())
+        advance_.assign(128, -1);
+    int* advance = advance_.data();
+    qint64 sum = 0;
+    const QChar* p = text.data();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t u = p[i].unicode();
+        if (u >= 128)
+            return qCeil(QFontMetricsF(font()).horizontalAdvance(text.toString()));
+        if (advance[u] < 0)
+            advance[u] = qCeil(QFontMetricsF(font()).horizontalAdvance(p[i]) * 64);
+        sum += advance[u];
+    }
+    return static_cast<int>((sum + 63) / 64);
+}
+
+void FlexGrid::growForFigures(int first, int last)
+{
+    if (static_cast<int>(figurePx_.size()) != Cols())
+        figurePx_.resize(Cols(), 0);
+    first = std::max(first, 1);
+    last = std::min(last, Rows() - 1);
+    if (first > last)
+        return;
+    // What a cell adds around its text: the text margin on either side and
+    // the grid line.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1)
+        + (showGrid() ? 1 : 0);
+    for (int col = 0; col < Cols(); ++col) {
+        if (isColumnHidden(col) || !isFigureColumn(col))
+            continue;
+        const bool general = model_->colAlignment(col) == flex::AlignGeneral && col != 0;
+        int widest = figurePx_[col] - margins;
+        qsizetype widestChars = 0;
+        model_->forEachCell(col, first, last, [&](QStringView text) {
+            // A figure two characters shorter than the widest seen is not
+            // wider: only the longer ones are measured.
+            if (text.size() < widestChars || text.isEmpty())
+                return;
+            if (general && !looksLikeFigure(text))
+                return;
+            const int w = figureWidth(text);
+            if (w > widest) {
+                // Measured as laid out too, in case the font kerns.
+                widest = std::max(w, qCeil(QFontMetricsF(font()).horizontalAdvance(text.toString())));
+                widestChars = text.size() - 1;
+            }
+        });
+        if (widest + margins > figurePx_[col]) {
+            figurePx_[col] = widest + margins;
+            applyColWidth(col);
+        }
+    }
+}
+
+void FlexGrid::refitFigures()
+{
+    const std::vector<int> had = std::exchange(figurePx_, std::vector<int>(Cols(), 0));
+    for (int col = 0; col < Cols() && col < static_cast<int>(had.size()); ++col)
+        if (had[col] > 0)
+            applyColWidth(col);
+    growForFigures(1, Rows() - 1);
+}
+
+void FlexGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        advance_.clear();
+        refitFigures();
+    }
 }
 
 bool FlexGrid::mergesRows() const
@@ -623,7 +886,7 @@ void FlexGrid::setColWidth(int col, int twips)
 
 void FlexGrid::applyColWidth(int col)
 {
-    const int width = twips_[col];
+    const int width = col < static_cast<int>(twips_.size()) ? twips_[col] : -1;
     if (width == 0) {
         setColumnHidden(col, true);
         // The cursor never stays in a column the user cannot see.
@@ -634,7 +897,8 @@ void FlexGrid::applyColWidth(int col)
     setColumnHidden(col, false);
     const int px = width < 0 ? horizontalHeader()->defaultSectionSize()
                              : twips::toPixels(width);
-    setColumnWidth(col, px);
+    const int figure = col < static_cast<int>(figurePx_.size()) ? figurePx_[col] : 0;
+    setColumnWidth(col, std::max(px, figure));
 }
 
 int FlexGrid::CellAlignment() const

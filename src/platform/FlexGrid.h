@@ -8,15 +8,17 @@
 // the list scrolls), column 0 as the first model column (the row numbers).
 // Data row r of the grid is model row r - 1; grid column c is model column c.
 //
-// The cells live in one compact string table: one string per row holding the
-// row's cells back to back, and one flat array of cell end offsets. A list of
-// 100,000 rows costs a few tens of megabytes instead of one item object per
-// cell.
+// The cells live in one compact table: the rows' text back to back in a few
+// large blocks of characters, and one flat array of cell end offsets. A list
+// of 100,000 rows costs a few megabytes and no allocation per row or cell;
+// emptying it gives back a handful of blocks.
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
 #include <QStringView>
 #include <QTableView>
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace pellory {
@@ -53,26 +55,60 @@ class FlexGridModel : public QAbstractTableModel {
 public:
     explicit FlexGridModel(QObject* parent = nullptr);
 
-    // One row's cells written straight into the form the model keeps: append
-    // a cell's text to text(), then endCell(); the next cell follows. Reused
-    // from row to row, so a long fill builds no string per cell.
+    // One row's cells written straight into the form the model keeps: write
+    // a cell's characters (append, or room() then commit()), then endCell();
+    // the next cell follows. Reused from row to row, so a long fill builds no
+    // string per row or cell.
     class RowCells {
     public:
-        QString& text() { return text_; }
+        RowCells() = default;
+        RowCells(const RowCells&) = delete;
+        RowCells& operator=(const RowCells&) = delete;
+
+        void append(QStringView text)
+        {
+            std::copy_n(text.data(), text.size(), room(text.size()));
+            size_ += text.size();
+        }
+        void append(QLatin1StringView text)
+        {
+            QChar* out = room(text.size());
+            for (qsizetype i = 0; i < text.size(); ++i)
+                out[i] = QLatin1Char(text[i]);
+            size_ += text.size();
+        }
+        // Room for at least n more characters of the current cell; commit()
+        // then says how many were written there.
+        QChar* room(qsizetype n)
+        {
+            if (cap_ - size_ < n)
+                grow(n);
+            return buf_.get() + size_;
+        }
+        void commit(qsizetype written) { size_ += written; }
+        // The characters of the current cell so far, to be edited in place.
+        QChar* cellData() { return buf_.get() + cellStart(); }
+        qsizetype cellSize() const { return size_ - cellStart(); }
+        void truncateCell(qsizetype size) { size_ = cellStart() + size; }
         void endCell()
         {
-            ends_.push_back(static_cast<quint32>(text_.size()));
-            text_.append(u'\t');
+            ends_.push_back(static_cast<quint32>(size_));
+            *room(1) = u'\t';
+            ++size_;
         }
         void clear()
         {
-            text_.resize(0);
+            size_ = 0;
             ends_.clear();
         }
 
     private:
         friend class FlexGridModel;
-        QString text_;
+        qsizetype cellStart() const { return ends_.empty() ? 0 : ends_.back() + 1; }
+        void grow(qsizetype n);
+        std::unique_ptr<QChar[]> buf_;
+        qsizetype size_ = 0;
+        qsizetype cap_ = 0;
         std::vector<quint32> ends_;
     };
 
@@ -83,6 +119,16 @@ public:
     void setCols(int cols);
 
     QString text(int row, int col) const;
+    // Calls f(text) for the cell of column col in each of the rows
+    // first..last (grid rows, all inside the grid).
+    template <class F>
+    void forEachCell(int col, int first, int last, F f) const
+    {
+        checkCell(first, col);
+        checkCell(last, col);
+        for (int row = first; row <= last; ++row)
+            f(cell(row, col));
+    }
     void setText(int row, int col, const QString& text);
     // Writes a whole row from tab-separated text in one step: piece i goes to
     // column i; missing pieces leave empty cells, extra pieces are dropped.
@@ -93,6 +139,12 @@ public:
     void setRowCells(int row, const RowCells& cells, bool notify = true);
     // Tells the views that rows first..last (grid rows) were written.
     void rowsWritten(int first, int last);
+    // Rows added at the end of a long list without a notice each: every
+    // appendRowCells writes one row after the last, and commitAppended makes
+    // the rows written so far part of the grid in one notice. Nothing else
+    // may change the grid in between.
+    void appendRowCells(const RowCells& cells);
+    void commitAppended();
     // Inserts a row before `before` (at the end when -1) and writes it.
     void insertRowText(int before, QStringView tabbed);
     void removeRow(int row);
@@ -115,20 +167,44 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    // Cell c of a row spans [start, end) of the row's string, where end is
+    // Cell c of a row spans [start, end) of the row's characters, where end is
     // ends_[row * cols_ + c] and start is the previous cell's end + 1 (one
-    // separator between cells). A row whose string is null has all cells
-    // empty and no ends to keep up to date.
+    // separator between cells). A row at no block has all cells empty and no
+    // ends to keep up to date.
+    static constexpr quint32 kNoBlock = 0xffffffffu;
+    struct RowAt {
+        quint32 block = kNoBlock;
+        quint32 offset = 0;
+    };
+    struct Block {
+        std::unique_ptr<QChar[]> chars;
+        qsizetype size = 0;
+        qsizetype cap = 0;
+    };
     std::size_t endAt(int row, int col) const { return static_cast<std::size_t>(row) * cols_ + col; }
+    qsizetype rowLength(int row) const;
+    QStringView rowText(int row) const;
     QStringView cell(int row, int col) const;
-    void materialize(int row);
+    // Room for a row of n characters at the end of the blocks; the row's old
+    // characters, if any, count as waste until the blocks are packed again.
+    QChar* place(int row, qsizetype n);
+    void dropRow(int row);
+    // Lets the blocks go, keeping a few for the next rows: a list that is
+    // emptied and filled again takes its blocks back instead of new ones.
+    void recycle(std::vector<Block>& blocks);
+    void packIfWasteful();
     void storeRow(int row, QStringView tabbed);
+    void writeCells(int row, const RowCells& cells);
     void emitRowChanged(int row);
     void checkCell(int row, int col) const;
 
     int rows_ = 1;
     int cols_ = 1;
-    std::vector<QString> text_;
+    std::vector<RowAt> at_;
+    std::vector<Block> blocks_;
+    std::vector<Block> spare_;
+    qsizetype waste_ = 0;   // characters of rows rewritten or dropped
+    int appended_ = 0;      // rows written after the last, not yet announced
     std::vector<quint32> ends_;
     std::vector<qint8> colAlign_;
     std::vector<qint8> fixedAlign_;
@@ -206,6 +282,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // Tell a screen reader of the current cell and the selection by the
     // grid's own cell numbers, which leave hidden columns out.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -213,6 +290,15 @@ protected:
 
 private:
     void applyColWidth(int col);
+    // A column of figures (right-aligned, or general and holding numbers)
+    // is never narrower than its widest figure, so no figure shows cut; the
+    // width it was given stays the least. growForFigures widens for rows
+    // first..last as they are written; refitFigures measures every row again
+    // after rows went or alignments changed.
+    bool isFigureColumn(int col) const;
+    void growForFigures(int first, int last);
+    void refitFigures();
+    int figureWidth(QStringView text) const;
     void syncCurrent();
     // The column the view's cursor stands in for Col(): Col() itself when it
     // is shown, else the first shown data column, so that the arrow keys can
@@ -223,6 +309,8 @@ private:
 
     FlexGridModel* model_;
     std::vector<int> twips_;   // -1: the default width
+    std::vector<int> figurePx_;   // per column: the widest figure's cell width in pixels, 0 none
+    mutable std::vector<int> advance_;   // pixel advance of each ASCII character in the view's font
     int row_ = 0;
     int col_ = 0;
     int highlight_ = flex::HighlightWithFocus;

@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QAbstractItemView>
+#include <QRandomGenerator>
 #include <QTimer>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 using namespace pellory;
@@ -390,6 +392,59 @@ TEST_F(GridsTest, AQueryFilledRowByRowShowsWhatItsRecordSetShows)
     }
     FlexGrid grid;
     EXPECT_THROW(cls.SetFillGridQuery(grid, QStringLiteral("select nothing from nowhere")), DbError);
+}
+
+TEST_F(GridsTest, AnyBytesOfATextFieldShowAsTheirDecodedTrimmedText)
+{
+    // A text field goes from the engine's bytes straight into the grid's row.
+    // Whatever the bytes (a file written by anything: broken or overlong
+    // sequences, encoded surrogates, a byte-order mark, NULs, tabs, blanks),
+    // the cell shows what decoding them as a string shows, trimmed, a tab
+    // inside as a blank.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kValues = 50000;
+#else
+    constexpr int kValues = 1000000;
+#endif
+    constexpr int kPerFill = 100000;
+    static const std::vector<QByteArray> pieces = {
+        "a", "Z", "7", " ", "\t", "\n", QByteArray("\0", 1), "\xEF\xBB\xBF", "\xE5\x8D\x88", "\xE9\xA5\xAD",
+        "\xF0\x9F\x98\x80", "\xE3\x80\x80", "\xC2\xA0", "\x80", "\xBF", "\xC0\xAF", "\xC1", "\xE0\x80\xAF",
+        "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xFF", "\xFE", "\xE5\x8D",
+        "\xF0\x9F\x98", "\xC3", "\xE2\x80\xA8", "\xE1\x9A\x80", "\xE3\x80\x81", "\xEF\xBF\xBD", "\xEF\xBF\xBF", "\xF0\x90\x80\x80"};
+    QRandomGenerator rng(20261213);
+    sqlite3* h = db().handle();
+    int done = 0;
+    while (done < kValues) {
+        const int n = std::min(kPerFill, kValues - done);
+        std::vector<QByteArray> values(static_cast<std::size_t>(n));
+        env->exec(QStringLiteral("delete from GridT"));
+        Transaction tx(db());
+        sqlite3_stmt* ins = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(h, "insert into GridT (ID, Note) values (?, ?)", -1, &ins, nullptr), SQLITE_OK);
+        for (int i = 0; i < n; ++i) {
+            QByteArray& v = values[static_cast<std::size_t>(i)];
+            const int parts = static_cast<int>(rng.bounded(7));
+            for (int p = 0; p < parts; ++p)
+                v += rng.bounded(8) == 0 ? QByteArray(1, static_cast<char>(rng.bounded(256)))
+                                         : pieces[rng.bounded(static_cast<quint32>(pieces.size()))];
+            sqlite3_bind_int(ins, 1, i);
+            sqlite3_bind_text(ins, 2, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+            ASSERT_EQ(sqlite3_step(ins), SQLITE_DONE);
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        tx.commit();
+        FlexGrid grid;
+        cls.SetFillGridQuery(grid, QStringLiteral("select Note from GridT order by ID"));
+        ASSERT_EQ(grid.Rows(), n + 1);
+        for (int i = 0; i < n; ++i) {
+            QString expected = QString::fromUtf8(values[static_cast<std::size_t>(i)]).trimmed();
+            expected.replace(u'\t', u' ');
+            ASSERT_EQ(grid.TextMatrix(i + 1, 1), expected) << "bytes " << values[static_cast<std::size_t>(i)].toHex().constData();
+        }
+        done += n;
+    }
 }
 
 TEST_F(GridsTest, EmptyFillLeavesOnlyTheHeadingRow)

@@ -3,6 +3,8 @@
 // literal text, the presets an opener hands it, and when it lists.
 #include "ledger/LedgerMenus.h"
 #include "ledger/RecordListStore.h"
+#include "platform/FlexGrid.h"
+#include "platform/Twips.h"
 #include "support/HostileValues.h"
 #include "support/KeyTyping.h"
 #include "test_record_list_fixture.h"
@@ -11,6 +13,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QStyleOptionViewItem>
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -284,6 +288,33 @@ TEST_F(RecordListTest, ThousandsOfCentsAddUpToTheCentsListed)
     EXPECT_EQ(total(*w), "1000.00");
 }
 
+TEST_F(RecordListTest, ATotalOfEightDigitsShowsWholeInItsColumn)
+{
+    // The total of a ledger of 100,000 records: wider than the amount
+    // column's 1200 twips, it widens the column instead of showing cut.
+    env->exec("INSERT INTO Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,RecStatus,UserID)"
+              " VALUES (20001, '9002', 10000000, 1, '2024-05-01', '房子', '', 'ADMIN'),"
+              " (20002, '9002', 304541.04, 1, '2024-05-02', '装修', '', 'ADMIN')");
+    const auto w = openList();
+    w->resize(900, 600);
+    w->show();
+    filter(*w, kCash, 9002, QString(), kFirst, kLast);
+    ASSERT_EQ(total(*w), "10304541.04");
+    const FlexGrid& g = *w->GrdData;
+    const int last = g.Rows() - 1;
+    const QModelIndex cell = g.model()->index(last - 1, FrmSUM::ColAmount);
+    QStyleOptionViewItem option;
+    option.initFrom(&g);
+    option.font = g.font();
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    const int needed = g.itemDelegateForIndex(cell)->sizeHint(option, cell).width() + 1;
+    EXPECT_GE(g.columnWidth(FrmSUM::ColAmount), needed);
+    EXPECT_EQ(g.ColWidth(FrmSUM::ColAmount), 1200);
+    // Listing again without the large records gives the column back its width.
+    filter(*w, kFarm, 0, QString(), kFirst, kLast);
+    EXPECT_EQ(g.columnWidth(FrmSUM::ColAmount), twips::toPixels(1200));
+}
+
 TEST_F(RecordListTest, AChangeWhileAListFillsListsAfterItNeverInsideIt)
 {
     seedSocks(5000, "1");
@@ -338,6 +369,52 @@ TEST_F(RecordListTest, OneAccountIsReadThroughItsOwnIndexStreamedAndOneItemOfItI
     const QString oneItem = planOf(recordlist::List(f));
     EXPECT_TRUE(oneItem.contains(QStringLiteral("ix_inex_user_act_class_date"))) << oneItem.toStdString();
     EXPECT_FALSE(oneItem.contains(QStringLiteral("TEMP B-TREE"))) << oneItem.toStdString();
+}
+
+TEST_F(RecordListTest, AllItemsOfOneAccountComeInItemNameDateAndIdOrder)
+{
+    // Item names that are shared, missing, empty or of any bytes, records
+    // whose item row is missing or whose item is gone, dates and ids in any
+    // order: the list of one account is the records as one statement ordered
+    // by item name, date and id gives them, numbered from 1.
+    env->exec("update act set aname='同名' where acode in ('9004','9005')");
+    env->exec("update act set aname=NULL where acode='9006'");
+    env->exec("update act set aname='' where acode='9007'");
+    env->exec("update act set aname=CAST(x'e5ff41' AS TEXT) where acode='9008'");
+    env->exec("update act set aname=CAST(x'e5fe41' AS TEXT) where acode='9009'");
+    env->exec("update act set RecStatus='D' where acode='9010'");
+    QRandomGenerator rng(31);
+    const char* codes[] = {"9001", "9003", "9004", "9005", "9006", "9007", "9008", "9009", "9010", "7777", "8001"};
+    QStringList rows;
+    for (int i = 0; i < 600; ++i) {
+        const QString code = i % 97 == 0 ? QStringLiteral("NULL")
+                                         : u'\'' + QString::fromLatin1(codes[rng.bounded(11)]) + u'\'';
+        rows << QStringLiteral("(%1, %2, %3, %4, '2024-%5-%6', '记', '', 'ADMIN')")
+                    .arg(30000 + static_cast<int>(rng.bounded(100000)) * 7 + i % 7)
+                    .arg(code)
+                    .arg(1 + rng.bounded(900))
+                    .arg(kFarm)
+                    .arg(1 + rng.bounded(3), 2, 10, QChar(u'0'))
+                    .arg(1 + rng.bounded(28), 2, 10, QChar(u'0'));
+    }
+    env->exec(QStringLiteral("INSERT OR IGNORE INTO Tbl_InExData (ID,ClassID,OcurrAmount,CorrActCode,OcurrDate,Abstract,"
+                             "RecStatus,UserID) VALUES ")
+              + rows.join(u','));
+    const Recordset expected = db().Execute(
+        QStringLiteral("SELECT d.ID FROM Tbl_InExData d LEFT JOIN act i ON d.ClassID=i.acode"
+                       " WHERE (i.RecStatus IS NULL OR i.RecStatus NOT IN ('D','E'))"
+                       " AND (d.RecStatus IS NULL OR d.RecStatus NOT IN ('D','E')) AND d.UserID='ADMIN'"
+                       " AND d.CorrActCode=? AND d.OcurrDate>='2023-01-01' AND d.OcurrDate<='2024-12-31'"
+                       " AND d.Abstract LIKE '%%' ORDER BY i.aname, d.OcurrDate, d.ID"),
+        {static_cast<std::int64_t>(kFarm)});
+    ASSERT_GT(expected.RecordCount(), 500);
+    const auto w = openList();
+    filter(*w, kFarm, 0, QString(), kFirst, kLast);
+    ASSERT_EQ(w->GrdData->Rows(), expected.RecordCount() + 2);
+    for (int r = 0; r < expected.RecordCount(); ++r) {
+        ASSERT_EQ(w->GrdData->TextMatrix(r + 1, FrmSUM::ColID).toDouble(), expected.at(r, 0).toDouble()) << r;
+        ASSERT_EQ(w->GrdData->TextMatrix(r + 1, 0), QString::number(r + 1));
+    }
 }
 
 TEST_F(RecordListTest, NamesAreTheCurrentOnesAndAGoneAccountOrItemIsHandledAsBefore)

@@ -4,6 +4,7 @@
 // view's header and model as the list windows expect.
 #include "platform/FlexGrid.h"
 #include "platform/FlexGridAccessible.h"
+#include "platform/Twips.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QStyleOptionViewItem>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
@@ -123,7 +125,7 @@ TEST(FlexGridCells, RandomEditsKeepEveryCell)
                 ref[r][c] = QString();
             for (int i = 0; i < n; ++i) {
                 const QString t = rng.bounded(5) == 0 ? QStringLiteral("p\tq") : text();
-                cells.text().append(t);
+                cells.append(t);
                 cells.endCell();
                 if (i < cols)
                     ref[r][i] = t;
@@ -215,6 +217,72 @@ TEST(FlexGridLayout, ColumnWidthsInTwips)
     EXPECT_EQ(grid.columnWidth(3), 50);
     // A width never set reads back from the pixels shown.
     EXPECT_EQ(grid.ColWidth(0), grid.columnWidth(0) * 15);
+}
+
+// Whether every cell of the column shows its whole text: the column is at
+// least as wide as the widest cell asks (text, margins and grid line).
+bool showsWhole(const FlexGrid& grid, int col)
+{
+    for (int r = 0; r < grid.model()->rowCount(); ++r) {
+        const QModelIndex index = grid.model()->index(r, col);
+        QStyleOptionViewItem option;
+        option.initFrom(&grid);
+        option.font = grid.font();
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        const int needed = grid.itemDelegateForIndex(index)->sizeHint(option, index).width() + 1;
+        if (grid.columnWidth(col) < needed)
+            return false;
+    }
+    return true;
+}
+
+TEST(FlexGridLayout, AFigureWidensItsColumnAndTheGivenWidthStaysTheLeast)
+{
+    FlexGrid grid;
+    grid.setCols(5);
+    const QList<int> twips{500, 1200, 1200, 0, 1200};
+    for (int c = 0; c < 5; ++c)
+        grid.setColWidth(c, twips[c]);
+    grid.setColAlignment(1, flex::AlignRightCenter);   // money
+    grid.setColAlignment(2, flex::AlignLeftCenter);    // names and remarks
+    grid.setColAlignment(3, flex::AlignRightCenter);   // a hidden key
+    // column 4 keeps the general alignment: figures in it show right-aligned
+    const int given = grid.columnWidth(1);
+    grid.AddItem(QStringLiteral("1\t12.50\t午饭\t7.00\t3.00"));
+    EXPECT_EQ(grid.columnWidth(1), given);   // a short figure fits the given width
+
+    // The total of a ledger of 100,000 records, and row numbers of a long list.
+    struct Case {
+        const char* row;
+        int col;
+    };
+    const Case cases[] = {
+        {"50000\t10304541.04\t一段很长很长很长很长很长很长很长的说明文字\t123456789012.00\t-10304541.04", 1},
+        {"50000\t10304541.04\t一段很长很长很长很长很长很长很长的说明文字\t123456789012.00\t-10304541.04", 0},
+        {"50000\t10304541.04\t一段很长很长很长很长很长很长很长的说明文字\t123456789012.00\t-10304541.04", 4},
+    };
+    grid.AddItem(QString::fromUtf8(cases[0].row));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        EXPECT_TRUE(showsWhole(grid, c.col));
+        EXPECT_GT(grid.columnWidth(c.col), twips::toPixels(twips[c.col]));
+        EXPECT_EQ(grid.ColWidth(c.col), twips[c.col]);   // the width as given is kept
+    }
+    EXPECT_EQ(grid.columnWidth(2), twips::toPixels(1200));   // text is not a figure: it may be cut
+    EXPECT_TRUE(grid.isColumnHidden(3));                     // a hidden column stays hidden
+
+    // Written cell by cell and then gone again: the column follows.
+    grid.setTextMatrix(1, 1, QStringLiteral("99999999999.99"));
+    EXPECT_TRUE(showsWhole(grid, 1));
+    grid.setRows(2);
+    grid.setTextMatrix(1, 1, QStringLiteral("1.00"));
+    grid.RemoveItem(1);
+    EXPECT_EQ(grid.columnWidth(1), given);
+    // A column that stops being one of figures shows at its given width.
+    grid.AddItem(QStringLiteral("1\t10304541.04"));
+    ASSERT_GT(grid.columnWidth(1), given);
+    grid.setColAlignment(1, flex::AlignLeftCenter);
+    EXPECT_EQ(grid.columnWidth(1), given);
 }
 
 TEST(FlexGridLayout, AlignmentCodes)
