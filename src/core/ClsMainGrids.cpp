@@ -159,7 +159,9 @@ QChar* decodePlainUtf8(QByteArrayView utf8, QChar* out, bool& hasTab)
 {
     const auto* p = reinterpret_cast<const uchar*>(utf8.data());
     const uchar* const end = p + utf8.size();
-    if (utf8.startsWith("\xEF\xBB\xBF"))
+    // Compared byte by byte: a library compare per field costs more than
+    // the short texts it looks at.
+    if (end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
         return nullptr;
     const auto follows = [](uchar b) { return (b & 0xC0) == 0x80; };
     while (p < end) {

@@ -335,12 +335,15 @@ void FlexGridModel::writeCells(int row, const RowCells& cells)
     QChar* out = place(row, cut + pad);
     std::copy_n(cells.buf_.get(), cut, out);
     std::fill_n(out + cut, pad, kSep);
+    // One pass over the row's ends: a handful of values, for which a call
+    // to the library's copy costs more than the stores.
     quint32* ends = &ends_[endAt(row, 0)];
-    std::copy_n(cells.ends_.begin(), written, ends);
-    if (written == 0)
-        ends[0] = 0;
-    for (int c = std::max(written, 1); c < cols_; ++c)
-        ends[c] = ends[c - 1] + 1;
+    const quint32* from = cells.ends_.data();
+    quint32 end = 0;
+    for (int c = 0; c < cols_; ++c) {
+        end = c < written ? from[c] : (c == 0 ? 0 : end + 1);
+        ends[c] = end;
+    }
 }
 
 void FlexGridModel::setRowCells(int row, const RowCells& cells, bool notify)
