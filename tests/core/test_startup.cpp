@@ -403,6 +403,11 @@ TEST_F(SecondCopyTest, EndsAlsoWhileTheFirstCopyShowsOnlyItsSplash)
     settings::SaveSetting(QLatin1String(ModMain::kProgramName), QStringLiteral("AppTitle"), QStringLiteral("MDIMain"),
                           QStringLiteral("Pellory【Version 0.9.0】"));
     ASSERT_EQ(ModMain::Main(), StartResult::Running);
+    // The splash stays up however long the second copy takes to start on a
+    // loaded machine: its one-second timer would otherwise show the main
+    // window while this test waits.
+    ASSERT_NE(openSplash(), nullptr);
+    openSplash()->Timer1->stop();
     const int rc = runSecondCopy();
     if (rc == -2)
         GTEST_SKIP() << "Ledvorn is not built";
