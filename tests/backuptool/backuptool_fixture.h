@@ -4,18 +4,22 @@
 // encrypted page by page, so a few bytes changed inside a page make exactly
 // that page unreadable; pages are found by the page size and the page
 // numbers the schema records.
+#include "backuptool/FrmMain.h"
 #include "core/Globals.h"
 #include "core/Schema.h"
+#include "platform/MessageBox.h"
 #include "support/FileBytes.h"
 #include "support/InstanceScope.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace pellory::test {
 
@@ -109,5 +113,30 @@ inline bool fails(Connection& c, const QString& sql)
         return true;
     }
 }
+
+// The backup tool's window as a user meets it: the main program closed, a
+// removable drive's folder to back up to, and a busy file waited on briefly.
+class ToolWindowTest : public BackupToolTest {
+protected:
+    void SetUp() override
+    {
+        BackupToolTest::SetUp();
+        setAppTitle(QStringLiteral("Trobisk"));
+        folder = env->root() + QStringLiteral("/usb");
+        QDir().mkpath(folder);
+        DbConnection.Close();  // the tool runs while the main program is closed
+        window = std::make_unique<backuptool::FrmMain>();
+        window->BusyWaitMs = 300;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        setAppTitle(QString());
+        BackupToolTest::TearDown();
+    }
+
+    QString folder;
+    std::unique_ptr<backuptool::FrmMain> window;
+};
 
 } // namespace pellory::test

@@ -22,31 +22,17 @@ using namespace pellory::test;
 
 namespace {
 
-class FileUserTest : public BackupToolTest {
+class FileUserTest : public ToolWindowTest {
 protected:
     void SetUp() override
     {
-        BackupToolTest::SetUp();
-        setAppTitle(QStringLiteral("Trobisk"));
-        folder = env->root() + QStringLiteral("/usb");
-        QDir().mkpath(folder);
+        ToolWindowTest::SetUp();
         backup = folder + QStringLiteral("/good.bak");
         ASSERT_TRUE(QFile::copy(env->dbPath(), backup));
-        DbConnection.Close();
-        window = std::make_unique<FrmMain>();
-        window->BusyWaitMs = 300;
-    }
-    void TearDown() override
-    {
-        window.reset();
-        setAppTitle(QString());
-        BackupToolTest::TearDown();
     }
 
-    QString folder;
     QString backup;
     ScriptedCopyProgress progress;
-    std::unique_ptr<FrmMain> window;
 };
 
 TEST_F(FileUserTest, EachHolderIsNamedForWhatItIs)

@@ -50,24 +50,12 @@ private:
     Launcher* previous_ = nullptr;
 };
 
-class TrobiskTest : public BackupToolTest {
+class TrobiskTest : public ToolWindowTest {
 protected:
     void SetUp() override
     {
-        BackupToolTest::SetUp();
-        setAppTitle(QStringLiteral("Trobisk"));
-        folder = env->root() + QStringLiteral("/usb");
-        QDir().mkpath(folder);
-        DbConnection.Close();  // the tool runs while the main program is closed
-        window = std::make_unique<FrmMain>();
+        ToolWindowTest::SetUp();
         window->Now = [] { return kWhen; };
-        window->BusyWaitMs = 300;
-    }
-    void TearDown() override
-    {
-        window.reset();
-        setAppTitle(QString());
-        BackupToolTest::TearDown();
     }
     static QString setting(const char* program)
     {
@@ -82,10 +70,8 @@ protected:
         EXPECT_EQ(boxes.boxes[i].title, title) << boxes.boxes[i].text.toStdString();
     }
 
-    QString folder;
     ScriptedFileDialogs dialogs;
     ScriptedCopyProgress progress;
-    std::unique_ptr<FrmMain> window;
 };
 
 TEST_F(TrobiskTest, TheWindowAndItsOwnSetting)
